@@ -1,0 +1,69 @@
+#pragma once
+
+#include <array>
+#include <functional>
+
+#include "record_table.h"
+
+namespace velmora {
+
+using ChannelArray = std::array<int, 8>;
+using RecFlags = std::array<bool, 8>;
+
+// The record table with the grid's current row and its click event. The
+// current row is always 1..rowCount()-1.
+class RecordGrid {
+public:
+    class Listener {
+    public:
+        virtual ~Listener() = default;
+        virtual void currentRowChanged(int row) = 0;  // also: scroll it into view
+    };
+
+    RecordTable& table() { return table_; }
+    const RecordTable& table() const { return table_; }
+    int RecordCount() const { return table_.RecordCount(); }
+
+    void setListener(Listener* l) { listener_ = l; }
+    // Raised synchronously in the cases the grid raises its click event.
+    std::function<void()> onClick;
+
+    int Row() const { return row_; }
+    // The program sets the current row: throws "Grid index out of range"
+    // outside the grid; raises the click event only when the row changes.
+    void setRow(int r);
+
+    // The user's side of the grid.
+    void userPress(int r);        // left press on a record cell: row r current
+    void userRelease();           // release after a press: click event
+    void userKeyMove(int r);      // keyboard move to row r: row current, click event
+
+    // Keeps the current row inside the grid after rows went away (no click).
+    void clampRow();
+
+private:
+    void moveSilently(int r);
+
+    RecordTable table_;
+    int row_ = 1;
+    Listener* listener_ = nullptr;
+};
+
+// Editing steps that need no window. `r` is the current row, N the count
+// before the command.
+
+// New: a record goes in at row r; channels from the sliders where REC is
+// ticked (or when it is the only record), otherwise from the record that was
+// number max(r, N - 1); the delay from DELAY.
+void NewRecordAt(RecordTable& table, int r, const ChannelArray& sliders, const RecFlags& rec,
+                 int delay);
+// Paste: a record goes in after row r (at row 1 into an empty table).
+void PasteRecordAfter(RecordTable& table, int r, const RecordCells& clip);
+// Delete: removes the record at the current row; the grid keeps a valid row.
+void DeleteCurrentRecord(RecordGrid& grid);
+// Recording's append: fills record N from the sliders (REC or first record),
+// the previous record and DELAY.
+void FillAppendedRecord(RecordTable& table, const ChannelArray& sliders, const RecFlags& rec,
+                        int delay);
+
+}  // namespace velmora

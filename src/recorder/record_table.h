@@ -1,0 +1,69 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <limits>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace velmora {
+
+// An error shown in the application's error box; its text is the message.
+class VelmoraError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+inline constexpr int kColumns = 10;  // 0 number, 1..8 channels, 9 delay
+inline constexpr int kDelayColumn = 9;
+
+// One record row: columns 1..9 (index 0 = column 1). A cell is a number or
+// blank; blank reads as the empty text.
+using RecordCells = std::array<std::int32_t, 9>;
+inline constexpr std::int32_t kBlank = std::numeric_limits<std::int32_t>::min();
+
+// The motion sequence as the grid shows it. Row 0 is the header, rows 1..N
+// are records; with no records row 1 is a blank row. Cells hold integers, so
+// a million records cost 36 MB, not a million strings.
+class RecordTable {
+public:
+    // Told of every change so a view can follow.
+    class Listener {
+    public:
+        virtual ~Listener() = default;
+        virtual void rowsInserted(int row, int count) = 0;  // grid rows
+        virtual void rowsRemoved(int row, int count) = 0;
+        virtual void cellsChanged(int firstRow, int lastRow) = 0;
+        virtual void reset() = 0;
+    };
+    void setListener(Listener* l) { listener_ = l; }
+
+    int RecordCount() const;
+    int rowCount() const;  // grid rows incl. the header: max(2, N + 1)
+
+    std::string cellText(int row, int col) const;  // row 0 = header texts
+    std::int32_t cell(int row, int col) const;     // raw value or kBlank
+    // Throws VelmoraError "'%s' is not a valid integer value".
+    std::int32_t strictRead(int row, int col) const;
+    std::int32_t lenientRead(int row, int col) const;  // 0 for blank
+    void write(int row, int col, std::int32_t value);
+    RecordCells record(int row) const;
+    void writeRecord(int row, const RecordCells& cells);
+
+    // Table operations; they keep the row and numbering invariants.
+    void InsertRecordRow(int p);  // 1 <= p <= N + 1; row p keeps its old texts
+    void AppendRecordRow();
+    void removeRecord(int r);     // Delete's data part: rows below move up
+    void clear();                 // N = 0, row 1 blank
+    // Appends many whole records at once (loaders).
+    void appendRecords(const std::vector<RecordCells>& records);
+
+private:
+    std::vector<RecordCells> rows_{RecordCells{kBlank, kBlank, kBlank, kBlank, kBlank, kBlank,
+                                               kBlank, kBlank, kBlank}};  // rows_[k-1] = row k
+    int count_ = 0;
+    Listener* listener_ = nullptr;
+};
+
+}  // namespace velmora

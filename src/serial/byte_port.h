@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace velmora {
+
+// The line state the host applies to the port: rate, framing and the two
+// control lines. Only these fields mean something on a POSIX tty.
+struct LineState {
+    enum : int { DtrDisable = 0, DtrEnable = 1 };
+    enum : int { RtsDisable = 0, RtsEnable = 1 };
+    int baudRate = 0;
+    int byteSize = 0;
+    int parity = 0;    // 0 = none
+    int stopBits = 0;  // 2 = two stop bits
+    int dtrControl = DtrDisable;
+    int rtsControl = RtsDisable;
+    bool operator==(const LineState&) const = default;
+};
+
+// An open serial port, seen as bytes in and bytes out.
+class BytePort {
+public:
+    virtual ~BytePort() = default;
+    // Takes up to n bytes that have already arrived, never waiting. A failed
+    // read delivers nothing.
+    virtual std::size_t read(std::uint8_t* dst, std::size_t n) = 0;
+    // Hands n bytes to the port and returns at once.
+    virtual void startWrite(const std::uint8_t* src, std::size_t n) = 0;
+    // Waits until every byte handed over has left the host, but no longer
+    // than timeoutMs. False when the bytes did not get out in time.
+    virtual bool waitWritten(std::uint32_t timeoutMs) = 0;
+    // The line state as the port reports it now, and applying a new one.
+    virtual LineState lineState() = 0;
+    virtual void applyLineState(const LineState& state) = 0;
+};
+
+// Opens a device for exclusive use; on failure returns null and says why.
+using PortOpener =
+    std::function<std::unique_ptr<BytePort>(const std::string& device, std::string& why)>;
+
+}  // namespace velmora
