@@ -26,8 +26,7 @@ bool ReadoutIsRed(const QString& number, QChar decimalPoint) {
     const QString oneAndHalf = ReadoutNumber(150, decimalPoint);
     const QString one = ReadoutNumber(100, decimalPoint);
     const QString two = ReadoutNumber(200, decimalPoint);
-    return number == oneAndHalf || compareBytes(number, one) <= 0 ||
-           compareBytes(number, two) >= 0;
+    return number == oneAndHalf || compareBytes(number, one) <= 0 || compareBytes(number, two) >= 0;
 }
 
 }  // namespace velmora

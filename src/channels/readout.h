@@ -9,8 +9,12 @@ namespace velmora {
 inline constexpr int kSliderMin = 90;
 inline constexpr int kSliderMax = 220;
 inline constexpr int kSliderStart = 160;
-inline int ChannelValueOf(int position) { return 310 - position; }
-inline int PositionOf(int value) { return 310 - value; }
+inline int ChannelValueOf(int position) {
+    return 310 - position;
+}
+inline int PositionOf(int value) {
+    return 310 - value;
+}
 
 // The pulse width in milliseconds as the read-out shows it, before "ms":
 // value * 0.01 with up to 15 significant digits and the given separator.

@@ -1,0 +1,58 @@
+#include "dialogs.h"
+
+#include <QDialog>
+#include <QFileDialog>
+#include <QMessageBox>
+
+namespace velmora {
+
+DialogService::Answer QtDialogService::message(QWidget* parent, const QString& text,
+                                               const QString& caption, Icon icon, Buttons buttons) {
+    QMessageBox box(parent);
+    box.setWindowTitle(caption);
+    box.setText(text);
+    box.setIcon(icon == Icon::Error         ? QMessageBox::Critical
+                : icon == Icon::Information ? QMessageBox::Information
+                                            : QMessageBox::NoIcon);
+    box.setStandardButtons(buttons == Buttons::OkCancel ? QMessageBox::Ok | QMessageBox::Cancel
+                                                        : QMessageBox::Ok);
+    return box.exec() == QMessageBox::Ok ? Answer::Ok : Answer::Cancel;
+}
+
+namespace {
+std::optional<QString> runFileDialog(QWidget* parent, QFileDialog::AcceptMode mode,
+                                     const QString& filter, const QString& suffix) {
+    QFileDialog dialog(parent);
+    dialog.setAcceptMode(mode);
+    dialog.setNameFilter(filter);
+    dialog.setDefaultSuffix(suffix);
+    // An open dialog takes names that do not exist; the command reports them.
+    dialog.setFileMode(QFileDialog::AnyFile);
+    if (mode == QFileDialog::AcceptSave) dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    return dialog.selectedFiles().constFirst();
+}
+}  // namespace
+
+std::optional<QString> QtDialogService::openFileName(QWidget* parent, const QString& filter,
+                                                     const QString& defaultSuffix) {
+    return runFileDialog(parent, QFileDialog::AcceptOpen, filter, defaultSuffix);
+}
+
+std::optional<QString> QtDialogService::saveFileName(QWidget* parent, const QString& filter,
+                                                     const QString& defaultSuffix) {
+    return runFileDialog(parent, QFileDialog::AcceptSave, filter, defaultSuffix);
+}
+
+void QtDialogService::exec(QDialog& dialog) {
+    dialog.exec();
+}
+
+QString ErrorBoxText(const QString& message) {
+    const QByteArray bytes = message.toUtf8();
+    if (!bytes.isEmpty() && static_cast<unsigned char>(bytes.back()) > '.')
+        return message + QLatin1Char('.');
+    return message;
+}
+
+}  // namespace velmora

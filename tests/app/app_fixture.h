@@ -1,0 +1,114 @@
+#pragma once
+
+#include <QApplication>
+#include <QDialog>
+#include <QString>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "dialogs.h"
+#include "fake_port.h"
+#include "form1.h"
+#include "virtual_pacer.h"
+
+namespace velmora::test {
+
+// Answers the window's dialogs from a script and remembers what was asked.
+class ScriptedDialogs final : public DialogService {
+  public:
+    struct Shown {
+        QString text, caption;
+        Icon icon;
+        Buttons buttons;
+    };
+    std::vector<Shown> messages;
+    std::deque<Answer> answers;                    // Ok when empty
+    std::deque<std::optional<QString>> fileNames;  // cancelled when empty
+    std::vector<QString> fileDialogFilters;
+    int dialogsShown = 0;
+    std::function<void(QDialog&)> onExec;  // runs while a dialog is "open"
+    std::function<void(const Shown&)> onMessage;
+
+    Answer message(QWidget*, const QString& text, const QString& caption, Icon icon,
+                   Buttons buttons) override {
+        messages.push_back({text, caption, icon, buttons});
+        if (onMessage) onMessage(messages.back());
+        if (answers.empty()) return Answer::Ok;
+        const Answer a = answers.front();
+        answers.pop_front();
+        return a;
+    }
+    std::optional<QString> openFileName(QWidget*, const QString& filter,
+                                        const QString& suffix) override {
+        return nextFile(filter, suffix);
+    }
+    std::optional<QString> saveFileName(QWidget*, const QString& filter,
+                                        const QString& suffix) override {
+        return nextFile(filter, suffix);
+    }
+    void exec(QDialog& dialog) override {
+        ++dialogsShown;
+        if (onExec) onExec(dialog);
+    }
+
+  private:
+    std::optional<QString> nextFile(const QString& filter, const QString& suffix) {
+        fileDialogFilters.push_back(filter + QLatin1Char('|') + suffix);
+        if (fileNames.empty()) return std::nullopt;
+        auto name = fileNames.front();
+        fileNames.pop_front();
+        return name;
+    }
+};
+
+// A main window on the virtual clock whose ports are fake ones.
+struct FormFixture {
+    VirtualPacer pacer;
+    ScriptedDialogs dialogs;
+    FakePort* port = nullptr;  // the port opened last, while it is open
+    std::vector<std::string> opened;
+    bool failOpen = false;
+    QTime now{12, 0, 0};  // the local time of day the window reads
+    std::unique_ptr<TForm1> form;
+
+    FormFixture() {
+        FormServices services;
+        services.pacer = &pacer;
+        services.dialogs = &dialogs;
+        services.timeOfDay = [this] { return now; };
+        for (int n = 1; n <= 4; ++n)
+            services.portNames.setOverride(n, "/dev/fake" + std::to_string(n));
+        services.openPort = [this](const std::string& device,
+                                   std::string& why) -> std::unique_ptr<BytePort> {
+            opened.push_back(device);
+            if (failOpen) {
+                why = "Permission denied";
+                return nullptr;
+            }
+            auto p = std::make_unique<FakePort>(pacer);
+            port = p.get();
+            return p;
+        };
+        form = std::make_unique<TForm1>(std::move(services));
+        // Pending UI events run inside the loops' pumps, as they do for real.
+        pacer.onPump = [] { QCoreApplication::processEvents(); };
+    }
+
+    void connect() { form->Button1Click(); }
+    // Bytes written since the last call.
+    std::vector<std::uint8_t> takeWritten() {
+        if (!port) return {};
+        auto all = port->written();
+        std::vector<std::uint8_t> fresh(all.begin() + long(seen_), all.end());
+        seen_ = all.size();
+        return fresh;
+    }
+
+  private:
+    std::size_t seen_ = 0;
+};
+
+}  // namespace velmora::test
