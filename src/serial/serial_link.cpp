@@ -1,1 +1,190 @@
 #include "serial_link.h"
+
+namespace velmora {
+
+namespace {
+
+constexpr std::uint32_t kFramePaceMs = 20;
+constexpr std::uint32_t kReadMsPerByte = 15;
+constexpr std::uint32_t kReadSlackMs = 100;
+constexpr std::uint32_t kReadPollMs = 5;
+constexpr std::uint32_t kPauseBeforeWriteMs = 10;
+// A controller talks in short bursts; input that keeps coming for a whole second
+// is line noise or a babbling device, and waiting longer would only freeze the window.
+constexpr std::uint32_t kDrainGiveUpMs = 1000;
+constexpr std::size_t kConnectDrainBytes = 5;
+
+// Tick counts wrap after 49 days; compare them by their difference.
+bool before(std::uint32_t tick, std::uint32_t deadline) {
+    return static_cast<std::int32_t>(tick - deadline) < 0;
+}
+
+void setDtr(SerialLink& link, bool on) {
+    link.LineSettings.dtrControl = on ? LineState::DtrEnable : LineState::DtrDisable;
+    link.PortHandle->applyLineState(link.LineSettings);
+}
+
+void writeFrame(SerialLink& link, Pacer* pacer) {
+    BytePort& port = *link.PortHandle;
+    port.startWrite(link.FrameBuffer.data(), link.FrameBuffer.size());
+    if (pacer) pacer->sleep(kFramePaceMs);
+    port.waitWritten(WriteBoundMs(link.FrameBuffer.size()));
+}
+
+}  // namespace
+
+std::uint32_t WriteBoundMs(std::size_t bytes) {
+    return static_cast<std::uint32_t>(250 + 10 * bytes);
+}
+
+std::uint8_t XorSum(const std::uint8_t* bytes, std::size_t n) {
+    std::uint8_t sum = 0;
+    for (std::size_t i = 0; i < n; ++i) sum ^= bytes[i];
+    return sum;
+}
+
+void BuildPositionFrame(PositionFrame& frame, const ChannelValues& values) {
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        auto byte = static_cast<std::uint8_t>((values[i] / 2) & 0x7F);
+        // Bit 7 clear marks the first byte of a frame.
+        if (i > 0) byte |= 0x80;
+        frame[i] = byte;
+    }
+    frame[8] = XorSum(frame.data(), 8);
+}
+
+void SendPositions(SerialLink& link, const ChannelValues& values) {
+    if (!link.PortHandle) return;
+    BuildPositionFrame(link.FrameBuffer, values);
+    writeFrame(link, nullptr);
+}
+
+void SendRecordFrame(SerialLink& link, Pacer& pacer, const ChannelValues& values) {
+    if (!link.PortHandle) {
+        // Playback keeps its time base even when the port went away meanwhile.
+        pacer.sleep(kFramePaceMs);
+        return;
+    }
+    BuildPositionFrame(link.FrameBuffer, values);
+    writeFrame(link, &pacer);
+}
+
+std::size_t TimedRead(BytePort& port, Pacer& pacer, std::uint8_t* buffer, std::size_t n) {
+    const std::uint32_t deadline =
+        pacer.tickCount() + kReadMsPerByte * static_cast<std::uint32_t>(n) + kReadSlackMs;
+    std::size_t got = 0;
+    do {
+        const std::size_t came = port.read(buffer + got, n - got);
+        if (came > 0)
+            got += came;
+        else
+            pacer.sleep(kReadPollMs);
+    } while (got < n && before(pacer.tickCount(), deadline));
+    return got;
+}
+
+void TimedWrite(BytePort& port, Pacer& pacer, const std::uint8_t* bytes, std::size_t n) {
+    const std::uint32_t start = pacer.tickCount();
+    port.startWrite(bytes, n);
+    // The controller needs at least a millisecond per byte, even from a port
+    // that takes the bytes faster than the line can carry them.
+    const std::uint32_t passed = pacer.tickCount() - start;
+    if (passed < n) pacer.sleep(static_cast<std::uint32_t>(n) - passed);
+    port.waitWritten(WriteBoundMs(n));
+}
+
+int ReadPage(SerialLink& link, Pacer& pacer, std::uint8_t* buffer, int page) {
+    if (page < 0 || page >= kPageCount) return PageOutOfRange;
+    BytePort& port = *link.PortHandle;
+    setDtr(link, true);
+
+    buffer[0] = 'E';
+    buffer[1] = 'R';
+    buffer[2] = static_cast<std::uint8_t>(page >> 8);
+    buffer[3] = static_cast<std::uint8_t>(page & 0xFF);
+    buffer[4] = XorSum(buffer, 4);
+    TimedWrite(port, pacer, buffer, 5);
+
+    // All three reads run even after a short one: the controller may just be
+    // late, and only the whole reply decides.
+    const std::size_t lead = TimedRead(port, pacer, buffer, 2);
+    std::uint8_t check = XorSum(buffer, lead);
+    const std::size_t data = TimedRead(port, pacer, buffer, kPageSize);
+    check ^= XorSum(buffer, data);
+    std::uint8_t last = 0;
+    const std::size_t tail = TimedRead(port, pacer, &last, 1);
+    check ^= XorSum(&last, tail);
+
+    setDtr(link, false);
+    const bool complete = lead == 2 && data == kPageSize && tail == 1;
+    return complete && check == 0 ? PageOk : PageFailed;
+}
+
+int WritePage(SerialLink& link, Pacer& pacer, const std::uint8_t* data, int page) {
+    if (page < 0 || page >= kPageCount) return PageOutOfRange;
+    BytePort& port = *link.PortHandle;
+    setDtr(link, true);
+
+    // Whatever is waiting in the input would be taken for the reply. The
+    // emptying ends only at the first silence of a whole read deadline; a line
+    // that never falls silent (noise, a device that streams) would keep us here
+    // for ever, so after a second of unbroken input the exchange is given up
+    // as failed, DTR dropped as after any other failure.
+    const std::uint32_t drainStart = pacer.tickCount();
+    std::uint8_t stale = 0;
+    while (TimedRead(port, pacer, &stale, 1) == 1) {
+        if (pacer.tickCount() - drainStart > kDrainGiveUpMs) {
+            setDtr(link, false);
+            return PageFailed;
+        }
+    }
+    pacer.sleep(kPauseBeforeWriteMs);
+
+    const std::uint8_t head[4] = {'E', 'W', static_cast<std::uint8_t>(page >> 8),
+                                  static_cast<std::uint8_t>(page & 0xFF)};
+    const std::uint8_t check[1] = {
+        static_cast<std::uint8_t>(XorSum(head, 4) ^ XorSum(data, kPageSize))};
+    TimedWrite(port, pacer, head, 4);
+    TimedWrite(port, pacer, data, kPageSize);
+    TimedWrite(port, pacer, check, 1);
+
+    std::uint8_t reply[3] = {};
+    const std::size_t got = TimedRead(port, pacer, reply, 3);
+    setDtr(link, false);
+    const bool ok = got == 3 && reply[0] == 'O' && reply[1] == 'K' && XorSum(reply, 3) == 0;
+    return ok ? PageOk : PageFailed;
+}
+
+bool Connect(SerialLink& link, const PortOpener& open, const std::string& device,
+             std::string& why) {
+    // The ports are opened exclusively: a second open of the same device would
+    // fail while the first is still held.
+    link.PortHandle.reset();
+    link.PortHandle = open(device, why);
+    if (!link.PortHandle) {
+        if (why.empty()) why = "cannot open " + device;
+        return false;
+    }
+    BytePort& port = *link.PortHandle;
+
+    LineState state = port.lineState();
+    state.baudRate = 4800;
+    state.byteSize = 8;
+    state.parity = 0;
+    state.stopBits = 2;
+    state.dtrControl = LineState::DtrDisable;
+    state.rtsControl = LineState::RtsEnable;
+    link.LineSettings = state;
+    port.applyLineState(link.LineSettings);
+
+    // Drop what the controller said before we were listening; the next frame
+    // overwrites the buffer anyway.
+    port.read(link.FrameBuffer.data(), kConnectDrainBytes);
+    return true;
+}
+
+void Disconnect(SerialLink& link) {
+    link.PortHandle.reset();
+}
+
+}  // namespace velmora

@@ -1,0 +1,182 @@
+#include "qt_serial_port.h"
+
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <QDeadlineTimer>
+#include <QThread>
+#include <cerrno>
+#include <utility>
+
+namespace velmora {
+
+namespace {
+
+int parityCode(QSerialPort::Parity parity) {
+    switch (parity) {
+        case QSerialPort::OddParity:
+            return 1;
+        case QSerialPort::EvenParity:
+            return 2;
+        case QSerialPort::MarkParity:
+            return 3;
+        case QSerialPort::SpaceParity:
+            return 4;
+        default:
+            return 0;
+    }
+}
+
+QSerialPort::Parity qtParity(int code) {
+    switch (code) {
+        case 1:
+            return QSerialPort::OddParity;
+        case 2:
+            return QSerialPort::EvenParity;
+        case 3:
+            return QSerialPort::MarkParity;
+        case 4:
+            return QSerialPort::SpaceParity;
+        default:
+            return QSerialPort::NoParity;
+    }
+}
+
+int stopBitsCode(QSerialPort::StopBits bits) {
+    switch (bits) {
+        case QSerialPort::OneAndHalfStop:
+            return 1;
+        case QSerialPort::TwoStop:
+            return 2;
+        default:
+            return 0;
+    }
+}
+
+QSerialPort::StopBits qtStopBits(int code) {
+    switch (code) {
+        case 1:
+            return QSerialPort::OneAndHalfStop;
+        case 2:
+            return QSerialPort::TwoStop;
+        default:
+            return QSerialPort::OneStop;
+    }
+}
+
+std::string openFailure(const std::string& device, const QSerialPort& port) {
+    const std::string reason = port.errorString().toStdString();
+    // Qt reports a refused open and a device held by someone else alike; the
+    // file's own permissions tell them apart.
+    if (::access(device.c_str(), R_OK | W_OK) != 0 && errno == EACCES)
+        return device + ": permission denied (" + reason +
+               "); the user must be in the \"dialout\" group";
+    switch (port.error()) {
+        case QSerialPort::PermissionError:
+            return device + ": in use by another program (" + reason + ")";
+        case QSerialPort::DeviceNotFoundError:
+            return device + ": no such device (" + reason + ")";
+        default:
+            return device + ": " + reason;
+    }
+}
+
+}  // namespace
+
+QtSerialBytePort::QtSerialBytePort(std::unique_ptr<QSerialPort> port) : port_(std::move(port)) {
+    // A pseudo-terminal has no modem lines and refuses both calls; the port
+    // stays usable, so the failure is dropped.
+    port_->setDataTerminalReady(dtr_);
+    port_->setRequestToSend(rts_);
+    port_->clearError();
+}
+
+QtSerialBytePort::~QtSerialBytePort() = default;
+
+std::size_t QtSerialBytePort::read(std::uint8_t* dst, std::size_t n) {
+    if (n == 0) return 0;
+    // Moves what the tty holds into Qt's buffer without waiting.
+    port_->waitForReadyRead(0);
+    const qint64 got = port_->read(reinterpret_cast<char*>(dst), static_cast<qint64>(n));
+    port_->clearError();
+    return got > 0 ? static_cast<std::size_t>(got) : 0;
+}
+
+void QtSerialBytePort::startWrite(const std::uint8_t* src, std::size_t n) {
+    port_->write(reinterpret_cast<const char*>(src), static_cast<qint64>(n));
+    // Qt only queues the bytes; hand them to the tty now, or the paced sender
+    // would sleep before anything started to leave.
+    port_->flush();
+}
+
+bool QtSerialBytePort::waitWritten(std::uint32_t timeoutMs) {
+    const QDeadlineTimer deadline(static_cast<qint64>(timeoutMs));
+    while (port_->bytesToWrite() > 0) {
+        const qint64 left = deadline.remainingTime();
+        if (left <= 0 || !port_->waitForBytesWritten(static_cast<int>(left))) break;
+    }
+    port_->clearError();
+    if (port_->bytesToWrite() > 0) return false;
+    // The tty took the bytes; wait until its output queue has gone out on the
+    // line too, like tcdrain but bounded.
+    const int fd = nativeHandle();
+    for (;;) {
+        int queued = 0;
+        if (::ioctl(fd, TIOCOUTQ, &queued) != 0 || queued <= 0) return true;
+        if (deadline.hasExpired()) return false;
+        QThread::msleep(1);
+    }
+}
+
+LineState QtSerialBytePort::lineState() {
+    LineState state;
+    state.baudRate = port_->baudRate();
+    state.byteSize = port_->dataBits();
+    state.parity = parityCode(port_->parity());
+    state.stopBits = stopBitsCode(port_->stopBits());
+    state.dtrControl = dtr_ ? LineState::DtrEnable : LineState::DtrDisable;
+    state.rtsControl = rts_ ? LineState::RtsEnable : LineState::RtsDisable;
+    return state;
+}
+
+void QtSerialBytePort::applyLineState(const LineState& state) {
+    // Only what changed goes to the tty: DTR is switched around every page
+    // exchange and must not re-program the framing each time.
+    if (state.baudRate > 0 && state.baudRate != port_->baudRate())
+        port_->setBaudRate(state.baudRate);
+    if (state.byteSize >= 5 && state.byteSize <= 8 && state.byteSize != port_->dataBits())
+        port_->setDataBits(static_cast<QSerialPort::DataBits>(state.byteSize));
+    if (qtParity(state.parity) != port_->parity()) port_->setParity(qtParity(state.parity));
+    if (qtStopBits(state.stopBits) != port_->stopBits())
+        port_->setStopBits(qtStopBits(state.stopBits));
+    const bool dtr = state.dtrControl == LineState::DtrEnable;
+    const bool rts = state.rtsControl == LineState::RtsEnable;
+    if (dtr != dtr_) port_->setDataTerminalReady(dtr);
+    if (rts != rts_) port_->setRequestToSend(rts);
+    dtr_ = dtr;
+    rts_ = rts;
+    port_->clearError();
+}
+
+int QtSerialBytePort::nativeHandle() const {
+    return static_cast<int>(port_->handle());
+}
+
+std::unique_ptr<BytePort> OpenQtSerialPort(const std::string& device, std::string& why) {
+    auto port = std::make_unique<QSerialPort>();
+    port->setPortName(QString::fromStdString(device));
+    port->setBaudRate(4800);
+    port->setDataBits(QSerialPort::Data8);
+    port->setParity(QSerialPort::NoParity);
+    port->setStopBits(QSerialPort::TwoStop);
+    port->setFlowControl(QSerialPort::NoFlowControl);
+    // Qt takes the tty exclusively (TIOCEXCL and a lock file), so a port held
+    // by another program fails here instead of sharing the line.
+    if (!port->open(QIODevice::ReadWrite)) {
+        why = openFailure(device, *port);
+        return nullptr;
+    }
+    return std::make_unique<QtSerialBytePort>(std::move(port));
+}
+
+}  // namespace velmora

@@ -1,0 +1,328 @@
+#include <QtTest>
+
+#include <memory>
+
+#include "fake_port.h"
+#include "serial_link.h"
+#include "virtual_pacer.h"
+
+using namespace velmora;
+using velmora::test::FakePort;
+using velmora::test::VirtualPacer;
+
+namespace {
+
+using Event = FakePort::Event;
+
+QByteArray bytesOf(const std::uint8_t* p, std::size_t n) {
+    return QByteArray(reinterpret_cast<const char*>(p), static_cast<qsizetype>(n));
+}
+QByteArray bytesOf(const std::vector<std::uint8_t>& v) {
+    return bytesOf(v.data(), v.size());
+}
+std::vector<std::uint8_t> vec(const QByteArray& a) {
+    return {a.begin(), a.end()};
+}
+
+QByteArray page(std::uint8_t first, std::uint8_t step) {
+    QByteArray p(kPageSize, 0);
+    for (int i = 0; i < kPageSize; ++i) p[i] = char(first + step * i);
+    return p;
+}
+
+QByteArray withCheck(QByteArray msg) {
+    msg.append(char(
+        XorSum(reinterpret_cast<const std::uint8_t*>(msg.constData()), std::size_t(msg.size()))));
+    return msg;
+}
+
+const LineState kConnected{4800, 8, 0, 2, LineState::DtrDisable, LineState::RtsEnable};
+
+// A connected link on a scripted port; the connect's own events are cleared.
+struct Rig {
+    VirtualPacer pacer;
+    SerialLink link;
+    FakePort* port = nullptr;
+
+    Rig() {
+        std::string why;
+        const bool ok = Connect(
+            link,
+            [this](const std::string&, std::string&) {
+                auto p = std::make_unique<FakePort>(pacer);
+                port = p.get();
+                return std::unique_ptr<BytePort>(std::move(p));
+            },
+            "/dev/ttyUSB0", why);
+        Q_ASSERT(ok);
+        port->events.clear();
+    }
+
+    // Answers the write of `size` bytes with `reply`, `delay` ms later.
+    void answer(std::size_t size, const QByteArray& reply, std::uint32_t delay = 0) {
+        port->onWrite = [this, size, reply, delay](const std::vector<std::uint8_t>& bytes) {
+            if (bytes.size() == size && !reply.isEmpty())
+                port->feed(vec(reply), pacer.tickCount() + delay);
+        };
+    }
+
+    std::vector<Event> eventsOf(Event::Kind kind) const {
+        std::vector<Event> out;
+        for (const auto& e : port->events)
+            if (e.kind == kind) out.push_back(e);
+        return out;
+    }
+
+    // DTR went on before the first write and off after everything else.
+    void checkDtrFramesExchange() const {
+        const auto& ev = port->events;
+        QVERIFY(!ev.empty());
+        auto firstDtr =
+            std::find_if(ev.begin(), ev.end(), [](const Event& e) { return e.kind == Event::Dtr; });
+        QVERIFY(firstDtr != ev.end());
+        QVERIFY(firstDtr->level);
+        auto firstWrite = std::find_if(ev.begin(), ev.end(),
+                                       [](const Event& e) { return e.kind == Event::Write; });
+        QVERIFY(firstDtr < firstWrite);
+        const auto dtr = eventsOf(Event::Dtr);
+        QCOMPARE(dtr.size(), std::size_t(2));
+        QVERIFY(!dtr.back().level);
+        QCOMPARE(ev.back().kind, Event::Dtr);
+        // Only DTR changed: the line keeps the connect's settings.
+        QCOMPARE(port->lineState(), kConnected);
+        QCOMPARE(link.LineSettings, kConnected);
+    }
+};
+
+}  // namespace
+
+class TestPageExchange : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void readRequest_data() {
+        QTest::addColumn<int>("pageNo");
+        QTest::addColumn<QByteArray>("request");
+        QTest::newRow("300") << 300 << QByteArray::fromHex("4552012C3A");
+        QTest::newRow("0") << 0 << QByteArray::fromHex("4552000017");
+        QTest::newRow("256") << 256 << QByteArray::fromHex("4552010016");
+        QTest::newRow("511") << 511 << QByteArray::fromHex("455201FFE9");
+    }
+    void readRequest() {
+        QFETCH(int, pageNo);
+        QFETCH(QByteArray, request);
+        Rig rig;
+        std::uint8_t buf[35] = {};
+        ReadPage(rig.link, rig.pacer, buf, pageNo);
+        const auto writes = rig.eventsOf(Event::Write);
+        QCOMPARE(writes.size(), std::size_t(1));
+        QCOMPARE(bytesOf(writes[0].bytes), request);
+    }
+
+    void readReply_data() {
+        QTest::addColumn<QByteArray>("stale");  // in the input before the request
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<int>("delay");  // ms from the request to the reply
+        QTest::addColumn<int>("result");
+        const QByteArray data = page(0x10, 3);
+        QTest::newRow("good, zero lead")
+            << QByteArray() << withCheck(QByteArray(2, 0) + data) << 0 << 0;
+        QTest::newRow("good, any lead")
+            << QByteArray() << withCheck(QByteArray::fromHex("FF13") + data) << 0 << 0;
+        QTest::newRow("good, lead OK") << QByteArray() << withCheck("OK" + data) << 0 << 0;
+        QTest::newRow("good, 100 ms late")
+            << QByteArray() << withCheck(QByteArray::fromHex("0102") + data) << 100 << 0;
+        QTest::newRow("bad check")
+            << QByteArray() << QByteArray(QByteArray(2, 0) + data).append(char(0x5A)) << 0 << 2;
+        // Its XOR is 0, the buffer's stale zeros would pass too: the count decides.
+        QTest::newRow("34 bytes") << QByteArray() << QByteArray(34, 0) << 0 << 2;
+        QTest::newRow("stale byte ahead")
+            << QByteArray::fromHex("77") << withCheck(QByteArray(2, 0) + data) << 0 << 2;
+        QTest::newRow("lead misses its deadline")
+            << QByteArray() << withCheck(QByteArray(2, 0) + data) << 131 << 2;
+    }
+    void readReply() {
+        QFETCH(QByteArray, stale);
+        QFETCH(QByteArray, reply);
+        QFETCH(int, delay);
+        QFETCH(int, result);
+        Rig rig;
+        if (!stale.isEmpty()) rig.port->feed(vec(stale));
+        rig.answer(5, reply, std::uint32_t(delay));
+        std::uint8_t buf[35] = {};
+        QCOMPARE(ReadPage(rig.link, rig.pacer, buf, 7), result);
+        if (result == PageOk) QCOMPARE(bytesOf(buf, kPageSize), reply.mid(2, kPageSize));
+        rig.checkDtrFramesExchange();
+    }
+
+    void readFromSilentController() {
+        Rig rig;
+        std::uint8_t buf[35] = {};
+        const auto t0 = rig.pacer.tickCount();
+        QCOMPARE(ReadPage(rig.link, rig.pacer, buf, 300), int(PageFailed));
+        // 5 ms of request, then 130 + 580 + 115 ms of waiting.
+        QCOMPARE(rig.pacer.tickCount() - t0, 830u);
+        rig.checkDtrFramesExchange();
+        QCOMPARE(rig.eventsOf(Event::Dtr).back().time, t0 + 830);
+    }
+
+    void outOfRange_data() {
+        QTest::addColumn<int>("pageNo");
+        QTest::newRow("512") << 512;
+        QTest::newRow("65535") << 65535;
+        QTest::newRow("negative") << -1;
+    }
+    void outOfRange() {
+        QFETCH(int, pageNo);
+        Rig rig;
+        const int readsBefore = rig.port->reads;
+        std::uint8_t buf[35];
+        std::fill(std::begin(buf), std::end(buf), 0xEE);
+        const QByteArray data(kPageSize, 1);
+        QCOMPARE(ReadPage(rig.link, rig.pacer, buf, pageNo), int(PageOutOfRange));
+        QCOMPARE(WritePage(rig.link, rig.pacer, reinterpret_cast<const std::uint8_t*>(data.data()),
+                           pageNo),
+                 int(PageOutOfRange));
+        QVERIFY(rig.port->events.empty());  // no byte, no DTR
+        QCOMPARE(rig.port->reads, readsBefore);
+        QCOMPARE(rig.pacer.sleeps.size(), std::size_t(0));
+        QCOMPARE(bytesOf(buf, 35), QByteArray(35, char(0xEE)));
+        QCOMPARE(rig.port->lineState(), kConnected);
+    }
+
+    void writeRequest_data() {
+        QTest::addColumn<int>("pageNo");
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<QByteArray>("head");
+        QTest::addColumn<QByteArray>("check");
+        QTest::newRow("page 0, zeros")
+            << 0 << QByteArray(kPageSize, 0) << QByteArray::fromHex("45570000")
+            << QByteArray::fromHex("12");
+        QTest::newRow("page 511, FF")
+            << 511 << QByteArray(kPageSize, char(0xFF)) << QByteArray::fromHex("455701FF")
+            << QByteArray::fromHex("EC");
+        QTest::newRow("page 300, 1 to 32")
+            << 300 << page(1, 1) << QByteArray::fromHex("4557012C") << QByteArray::fromHex("1F");
+    }
+    void writeRequest() {
+        QFETCH(int, pageNo);
+        QFETCH(QByteArray, data);
+        QFETCH(QByteArray, head);
+        QFETCH(QByteArray, check);
+        Rig rig;
+        rig.answer(1, QByteArray::fromHex("4F4B04"));
+        const QByteArray before = data;
+        QCOMPARE(WritePage(rig.link, rig.pacer, reinterpret_cast<const std::uint8_t*>(data.data()),
+                           pageNo),
+                 int(PageOk));
+        QCOMPARE(data, before);
+        const auto writes = rig.eventsOf(Event::Write);
+        QCOMPARE(writes.size(), std::size_t(3));
+        QCOMPARE(bytesOf(writes[0].bytes), head);
+        QCOMPARE(bytesOf(writes[1].bytes), data);
+        QCOMPARE(bytesOf(writes[2].bytes), check);
+        // Each write lasts at least a millisecond per byte.
+        QVERIFY(writes[1].time - writes[0].time >= 4);
+        QVERIFY(writes[2].time - writes[1].time >= 32);
+        rig.checkDtrFramesExchange();
+    }
+
+    void writeRequestLeavesAfterSilence() {
+        Rig rig;
+        rig.answer(1, QByteArray::fromHex("4F4B04"));
+        const QByteArray data(kPageSize, 0);
+        WritePage(rig.link, rig.pacer, reinterpret_cast<const std::uint8_t*>(data.data()), 0);
+        const auto dtrOn = rig.eventsOf(Event::Dtr).front().time;
+        QVERIFY(rig.eventsOf(Event::Write).front().time >= dtrOn + 125);
+    }
+
+    void staleInputIsDrainedFirst() {
+        Rig rig;
+        const auto t0 = rig.pacer.tickCount();
+        rig.port->feed({0x4F, 0x4B, 0x04});  // an old reply must not pass for the new one
+        rig.port->feed({0x99, 0x98}, t0 + 60);
+        std::size_t unreadAtRequest = 99;
+        std::uint32_t requestAt = 0;
+        rig.port->onWrite = [&](const std::vector<std::uint8_t>& bytes) {
+            if (bytes.size() == 4) {
+                unreadAtRequest = rig.port->unread();
+                requestAt = rig.pacer.tickCount();
+            }
+        };
+        const QByteArray data(kPageSize, 0);
+        QCOMPARE(
+            WritePage(rig.link, rig.pacer, reinterpret_cast<const std::uint8_t*>(data.data()), 0),
+            int(PageFailed));
+        QCOMPARE(unreadAtRequest, std::size_t(0));
+        QVERIFY(requestAt >= t0 + 60 + 115 + 10);
+        rig.checkDtrFramesExchange();
+    }
+
+    void writeReply_data() {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<int>("delay");
+        QTest::addColumn<int>("result");
+        QTest::newRow("OK") << QByteArray::fromHex("4F4B04") << 0 << 0;
+        QTest::newRow("OK, 140 ms late") << QByteArray::fromHex("4F4B04") << 140 << 0;
+        QTest::newRow("OK, trailing byte") << QByteArray::fromHex("4F4B0400") << 0 << 0;
+        QTest::newRow("wrong check") << QByteArray::fromHex("4F4B05") << 0 << 2;
+        QTest::newRow("OK without check") << QByteArray::fromHex("4F4B") << 0 << 2;
+        QTest::newRow("not OK, XOR 0") << QByteArray::fromHex("4F4C03") << 0 << 2;
+        QTest::newRow("KO") << QByteArray::fromHex("4B4F04") << 0 << 2;
+        QTest::newRow("zeros") << QByteArray(3, 0) << 0 << 2;
+        QTest::newRow("silent") << QByteArray() << 0 << 2;
+        QTest::newRow("too late") << QByteArray::fromHex("4F4B04") << 145 << 2;
+    }
+    void writeReply() {
+        QFETCH(QByteArray, reply);
+        QFETCH(int, delay);
+        QFETCH(int, result);
+        Rig rig;
+        rig.answer(1, reply, std::uint32_t(delay));
+        const QByteArray data = page(0x20, 1);
+        QCOMPARE(
+            WritePage(rig.link, rig.pacer, reinterpret_cast<const std::uint8_t*>(data.data()), 3),
+            result);
+        rig.checkDtrFramesExchange();
+    }
+
+    void neverSilentLineGivesUp_data() {
+        QTest::addColumn<int>("every");  // ms between incoming bytes
+        QTest::newRow("steady stream") << 1;
+        QTest::newRow("byte every 50 ms") << 50;
+        QTest::newRow("gaps of 100 ms") << 100;
+    }
+    void neverSilentLineGivesUp() {
+        QFETCH(int, every);
+        Rig rig;
+        const auto t0 = rig.pacer.tickCount();
+        for (std::uint32_t t = 0; t < 20000; t += std::uint32_t(every))
+            rig.port->feed({0x55}, t0 + t);
+        const QByteArray data(kPageSize, 0);
+        QCOMPARE(
+            WritePage(rig.link, rig.pacer, reinterpret_cast<const std::uint8_t*>(data.data()), 0),
+            int(PageFailed));
+        QVERIFY(rig.eventsOf(Event::Write).empty());
+        QVERIFY(rig.pacer.tickCount() - t0 < 2000);
+        const auto dtr = rig.eventsOf(Event::Dtr);
+        QCOMPARE(dtr.size(), std::size_t(2));
+        QVERIFY(dtr.front().level);
+        QVERIFY(!dtr.back().level);
+        QCOMPARE(rig.port->lineState(), kConnected);
+    }
+
+    void busyLineThatFallsSilentStillWrites() {
+        Rig rig;
+        const auto t0 = rig.pacer.tickCount();
+        for (std::uint32_t t = 0; t <= 800; t += 100) rig.port->feed({0x55}, t0 + t);
+        rig.answer(1, QByteArray::fromHex("4F4B04"));
+        const QByteArray data(kPageSize, 0);
+        QCOMPARE(
+            WritePage(rig.link, rig.pacer, reinterpret_cast<const std::uint8_t*>(data.data()), 0),
+            int(PageOk));
+        QVERIFY(rig.eventsOf(Event::Write).front().time >= t0 + 800 + 115 + 10);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPageExchange)
+#include "test_page_exchange.moc"

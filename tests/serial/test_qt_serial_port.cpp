@@ -1,0 +1,223 @@
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <QDeadlineTimer>
+#include <QThread>
+#include <QtTest>
+#include <algorithm>
+#include <cstdlib>
+
+#include "qt_serial_port.h"
+
+using namespace velmora;
+
+namespace {
+
+// A pseudo-terminal pair: the program opens the slave as its serial port,
+// the test plays the board on the master.
+struct Pty {
+    int master = -1;
+    std::string slave;
+
+    Pty() {
+        master = ::posix_openpt(O_RDWR | O_NOCTTY);
+        if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) return;
+        slave = ::ptsname(master);
+        // The board end must not echo or translate what it is sent.
+        termios tio{};
+        ::tcgetattr(master, &tio);
+        ::cfmakeraw(&tio);
+        ::tcsetattr(master, TCSANOW, &tio);
+        ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
+    }
+    ~Pty() {
+        if (master >= 0) ::close(master);
+    }
+
+    QByteArray readMaster(int want) {
+        QByteArray got;
+        QDeadlineTimer deadline(2000);
+        while (got.size() < want && !deadline.hasExpired()) {
+            char buf[64];
+            const auto n = ::read(master, buf, sizeof buf);
+            if (n > 0)
+                got.append(buf, n);
+            else
+                QThread::msleep(1);
+        }
+        return got;
+    }
+};
+
+QByteArray readPort(BytePort& port, int want) {
+    QByteArray got;
+    QDeadlineTimer deadline(2000);
+    while (got.size() < want && !deadline.hasExpired()) {
+        std::uint8_t buf[64];
+        const auto n = port.read(buf, std::min(sizeof buf, std::size_t(want - got.size())));
+        if (n > 0)
+            got.append(reinterpret_cast<const char*>(buf), qsizetype(n));
+        else
+            QThread::msleep(1);
+    }
+    return got;
+}
+
+termios settingsOf(const BytePort& port) {
+    termios tio{};
+    ::tcgetattr(dynamic_cast<const QtSerialBytePort&>(port).nativeHandle(), &tio);
+    return tio;
+}
+
+}  // namespace
+
+class TestQtSerialPort : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void opensWithControllerSettings() {
+        Pty pty;
+        QVERIFY(!pty.slave.empty());
+        std::string why;
+        auto port = OpenQtSerialPort(pty.slave, why);
+        QVERIFY2(port, why.c_str());
+        QVERIFY(dynamic_cast<QtSerialBytePort*>(port.get()));
+        const termios tio = settingsOf(*port);
+        QCOMPARE(::cfgetospeed(&tio), speed_t(B4800));
+        QCOMPARE(::cfgetispeed(&tio), speed_t(B4800));
+        QCOMPARE(tio.c_cflag & CSIZE, tcflag_t(CS8));
+        QVERIFY(!(tio.c_cflag & PARENB));
+        QVERIFY(tio.c_cflag & CSTOPB);
+        QVERIFY(!(tio.c_cflag & CRTSCTS));
+        QVERIFY(!(tio.c_iflag & (IXON | IXOFF)));
+        QCOMPARE(port->lineState(),
+                 (LineState{4800, 8, 0, 2, LineState::DtrDisable, LineState::RtsEnable}));
+    }
+
+    void bytesTravelBothWays() {
+        Pty pty;
+        std::string why;
+        auto port = OpenQtSerialPort(pty.slave, why);
+        QVERIFY2(port, why.c_str());
+
+        std::uint8_t none[4];
+        QCOMPARE(port->read(none, sizeof none), std::size_t(0));  // nothing there: no wait
+
+        const QByteArray frame = QByteArray::fromHex("4BCBCBCBCBCBCBCB80");
+        port->startWrite(reinterpret_cast<const std::uint8_t*>(frame.constData()),
+                         std::size_t(frame.size()));
+        // The bytes leave on their own, before anyone waits for them.
+        QCOMPARE(pty.readMaster(9), frame);
+        QVERIFY(port->waitWritten(1000));
+
+        const QByteArray reply = QByteArray::fromHex("4F4B04");
+        QCOMPARE(::write(pty.master, reply.constData(), std::size_t(reply.size())), ssize_t(3));
+        QCOMPARE(readPort(*port, 3), reply);
+    }
+
+    void readTakesNoMoreThanAsked() {
+        Pty pty;
+        std::string why;
+        auto port = OpenQtSerialPort(pty.slave, why);
+        QVERIFY2(port, why.c_str());
+        QCOMPARE(::write(pty.master, "abcdefg", 7), ssize_t(7));
+        QCOMPARE(readPort(*port, 2), QByteArray("ab"));
+        std::uint8_t none[1];
+        QCOMPARE(port->read(none, 0), std::size_t(0));
+        QCOMPARE(readPort(*port, 5), QByteArray("cdefg"));
+    }
+
+    void lineStateChangesReachTheTty() {
+        Pty pty;
+        std::string why;
+        auto port = OpenQtSerialPort(pty.slave, why);
+        QVERIFY2(port, why.c_str());
+        // A pty keeps 8 data bits and no parity whatever it is told, so only
+        // rate and stop bits show here.
+        LineState s = port->lineState();
+        s.baudRate = 9600;
+        s.stopBits = 0;
+        port->applyLineState(s);
+        termios tio = settingsOf(*port);
+        QCOMPARE(::cfgetospeed(&tio), speed_t(B9600));
+        QVERIFY(!(tio.c_cflag & CSTOPB));
+        QCOMPARE(port->lineState(), s);
+    }
+
+    void refusedSettingIsNotReported() {
+        Pty pty;
+        std::string why;
+        auto port = OpenQtSerialPort(pty.slave, why);
+        QVERIFY2(port, why.c_str());
+        LineState s = port->lineState();
+        s.byteSize = 7;
+        s.parity = 2;
+        port->applyLineState(s);
+        const termios tio = settingsOf(*port);
+        QCOMPARE(port->lineState().byteSize, (tio.c_cflag & CSIZE) == CS7 ? 7 : 8);
+        QCOMPARE(port->lineState().parity, (tio.c_cflag & PARENB) ? 2 : 0);
+        // The port still works after the refusal.
+        QCOMPARE(::write(pty.master, "Z", 1), ssize_t(1));
+        QCOMPARE(readPort(*port, 1), QByteArray("Z"));
+    }
+
+    void dtrOnAPtyKeepsThePortUsable() {
+        // A pty has no modem lines; switching DTR must not cost the port.
+        Pty pty;
+        std::string why;
+        auto port = OpenQtSerialPort(pty.slave, why);
+        QVERIFY2(port, why.c_str());
+        LineState s = port->lineState();
+        s.dtrControl = LineState::DtrEnable;
+        port->applyLineState(s);
+        QCOMPARE(port->lineState().dtrControl, int(LineState::DtrEnable));
+        const std::uint8_t er[5] = {0x45, 0x52, 0x01, 0x2C, 0x3A};
+        port->startWrite(er, 5);
+        QVERIFY(port->waitWritten(1000));
+        QCOMPARE(pty.readMaster(5), QByteArray::fromHex("4552012C3A"));
+        s.dtrControl = LineState::DtrDisable;
+        port->applyLineState(s);
+        QCOMPARE(port->lineState().dtrControl, int(LineState::DtrDisable));
+        QCOMPARE(::write(pty.master, "K", 1), ssize_t(1));
+        QCOMPARE(readPort(*port, 1), QByteArray("K"));
+        QCOMPARE(::cfgetospeed(&static_cast<const termios&>(settingsOf(*port))), speed_t(B4800));
+    }
+
+    void secondOpenIsRefused() {
+        Pty pty;
+        std::string why;
+        auto first = OpenQtSerialPort(pty.slave, why);
+        QVERIFY2(first, why.c_str());
+        auto second = OpenQtSerialPort(pty.slave, why);
+        QVERIFY(!second);
+        QVERIFY2(why.find("in use by another program") != std::string::npos, why.c_str());
+        QVERIFY(why.find(pty.slave) != std::string::npos);
+        // Released, the device opens again.
+        first.reset();
+        why.clear();
+        QVERIFY2(OpenQtSerialPort(pty.slave, why), why.c_str());
+    }
+
+    void missingDeviceSaysWhy() {
+        std::string why;
+        QVERIFY(!OpenQtSerialPort("/dev/ttyVELMORA-none", why));
+        QVERIFY(!why.empty());
+        QVERIFY(why.find("/dev/ttyVELMORA-none") != std::string::npos);
+        QVERIFY(why.find("in use") == std::string::npos);
+    }
+
+    void refusedAccessNamesTheGroup() {
+        if (::geteuid() == 0) QSKIP("root opens any device");
+        Pty pty;
+        QVERIFY(::chmod(pty.slave.c_str(), 0) == 0);
+        std::string why;
+        QVERIFY(!OpenQtSerialPort(pty.slave, why));
+        QVERIFY2(why.find("\"dialout\"") != std::string::npos, why.c_str());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestQtSerialPort)
+#include "test_qt_serial_port.moc"
