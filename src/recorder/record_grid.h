@@ -13,9 +13,9 @@ using RecFlags = std::array<bool, 8>;
 // The record table with the grid's current row and its click event. The
 // current row is always 1..rowCount()-1.
 class RecordGrid {
-public:
+  public:
     class Listener {
-    public:
+      public:
         virtual ~Listener() = default;
         virtual void currentRowChanged(int row) = 0;  // also: scroll it into view
     };
@@ -34,14 +34,14 @@ public:
     void setRow(int r);
 
     // The user's side of the grid.
-    void userPress(int r);        // left press on a record cell: row r current
-    void userRelease();           // release after a press: click event
-    void userKeyMove(int r);      // keyboard move to row r: row current, click event
+    void userPress(int r);    // left press on a record cell: row r current
+    void userRelease();       // release after a press: click event
+    void userKeyMove(int r);  // keyboard move to row r: row current, click event
 
     // Keeps the current row inside the grid after rows went away (no click).
     void clampRow();
 
-private:
+  private:
     void moveSilently(int r);
 
     RecordTable table_;
@@ -61,6 +61,8 @@ void NewRecordAt(RecordTable& table, int r, const ChannelArray& sliders, const R
 void PasteRecordAfter(RecordTable& table, int r, const RecordCells& clip);
 // Delete: removes the record at the current row; the grid keeps a valid row.
 void DeleteCurrentRecord(RecordGrid& grid);
+// ClearRecordTable's data part: no records, row 1 blank and current (no click).
+void ClearRecordTable(RecordGrid& grid);
 // Recording's append: fills record N from the sliders (REC or first record),
 // the previous record and DELAY.
 void FillAppendedRecord(RecordTable& table, const ChannelArray& sliders, const RecFlags& rec,

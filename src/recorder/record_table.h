@@ -11,7 +11,7 @@ namespace velmora {
 
 // An error shown in the application's error box; its text is the message.
 class VelmoraError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
@@ -27,15 +27,20 @@ inline constexpr std::int32_t kBlank = std::numeric_limits<std::int32_t>::min();
 // are records; with no records row 1 is a blank row. Cells hold integers, so
 // a million records cost 36 MB, not a million strings.
 class RecordTable {
-public:
+  public:
     // Told of every change so a view can follow.
     class Listener {
-    public:
+      public:
         virtual ~Listener() = default;
         virtual void rowsInserted(int row, int count) = 0;  // grid rows
         virtual void rowsRemoved(int row, int count) = 0;
         virtual void cellsChanged(int firstRow, int lastRow) = 0;
         virtual void reset() = 0;
+        // Called before the matching change, for views that must be warned
+        // first (Qt item models). cellsChanged needs no warning.
+        virtual void aboutToInsertRows(int /*row*/, int /*count*/) {}
+        virtual void aboutToRemoveRows(int /*row*/, int /*count*/) {}
+        virtual void aboutToReset() {}
     };
     void setListener(Listener* l) { listener_ = l; }
 
@@ -54,12 +59,18 @@ public:
     // Table operations; they keep the row and numbering invariants.
     void InsertRecordRow(int p);  // 1 <= p <= N + 1; row p keeps its old texts
     void AppendRecordRow();
-    void removeRecord(int r);     // Delete's data part: rows below move up
-    void clear();                 // N = 0, row 1 blank
+    void removeRecord(int r);  // Delete's data part: rows below move up
+    void clear();              // N = 0, row 1 blank
     // Appends many whole records at once (loaders).
     void appendRecords(const std::vector<RecordCells>& records);
 
-private:
+    // The text of column 0..9 in the header row.
+    static std::string headerText(int col);
+
+  private:
+    void checkRecordRow(int row) const;
+    void checkCell(int row, int col) const;
+
     std::vector<RecordCells> rows_{RecordCells{kBlank, kBlank, kBlank, kBlank, kBlank, kBlank,
                                                kBlank, kBlank, kBlank}};  // rows_[k-1] = row k
     int count_ = 0;

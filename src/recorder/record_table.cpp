@@ -1,0 +1,173 @@
+#include "record_table.h"
+
+#include <algorithm>
+
+namespace velmora {
+
+namespace {
+
+constexpr RecordCells kBlankRow{kBlank, kBlank, kBlank, kBlank, kBlank,
+                                kBlank, kBlank, kBlank, kBlank};
+
+[[noreturn]] void throwOutOfRange() {
+    throw VelmoraError("Grid index out of range");
+}
+
+}  // namespace
+
+int RecordTable::RecordCount() const {
+    return count_;
+}
+
+int RecordTable::rowCount() const {
+    return std::max(2, count_ + 1);
+}
+
+std::string RecordTable::headerText(int col) {
+    if (col == 0) return "Record";
+    if (col >= 1 && col <= 8) return "CH" + std::to_string(col);
+    if (col == kDelayColumn) return "DELAY";
+    return {};
+}
+
+void RecordTable::checkRecordRow(int row) const {
+    if (row < 1 || row >= rowCount()) throwOutOfRange();
+}
+
+void RecordTable::checkCell(int row, int col) const {
+    checkRecordRow(row);
+    if (col < 1 || col >= kColumns) throwOutOfRange();
+}
+
+std::int32_t RecordTable::cell(int row, int col) const {
+    if (row < 1 || row >= rowCount() || col < 0 || col >= kColumns) return kBlank;
+    // The number column is the row's position, so it is never stored.
+    if (col == 0) return row <= count_ ? row : kBlank;
+    return rows_[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(col - 1)];
+}
+
+std::string RecordTable::cellText(int row, int col) const {
+    if (row == 0) return headerText(col);
+    const std::int32_t v = cell(row, col);
+    return v == kBlank ? std::string() : std::to_string(v);
+}
+
+std::int32_t RecordTable::strictRead(int row, int col) const {
+    const std::int32_t v = cell(row, col);
+    if (v == kBlank)
+        throw VelmoraError("'" + cellText(row, col) + "' is not a valid integer value");
+    return v;
+}
+
+std::int32_t RecordTable::lenientRead(int row, int col) const {
+    const std::int32_t v = cell(row, col);
+    return v == kBlank ? 0 : v;
+}
+
+void RecordTable::write(int row, int col, std::int32_t value) {
+    checkCell(row, col);
+    rows_[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(col - 1)] = value;
+    if (listener_) listener_->cellsChanged(row, row);
+}
+
+RecordCells RecordTable::record(int row) const {
+    checkRecordRow(row);
+    return rows_[static_cast<std::size_t>(row - 1)];
+}
+
+void RecordTable::writeRecord(int row, const RecordCells& cells) {
+    checkRecordRow(row);
+    rows_[static_cast<std::size_t>(row - 1)] = cells;
+    if (listener_) listener_->cellsChanged(row, row);
+}
+
+void RecordTable::InsertRecordRow(int p) {
+    const int n = count_;
+    if (p < 1 || p > n + 1) throwOutOfRange();
+    if (n == 0) {
+        // The blank row 1 becomes the first record: only its number appears.
+        count_ = 1;
+        if (listener_) listener_->cellsChanged(1, 1);
+        return;
+    }
+    if (listener_) listener_->aboutToInsertRows(p, 1);
+    const auto at = rows_.begin() + (p - 1);
+    if (p <= n) {
+        // Rows p..N move down; row p keeps its texts, so the new row is a copy.
+        const RecordCells copy = *at;
+        rows_.insert(at, copy);
+    } else {
+        rows_.push_back(kBlankRow);
+    }
+    count_ = n + 1;
+    if (listener_) listener_->rowsInserted(p, 1);
+}
+
+void RecordTable::AppendRecordRow() {
+    InsertRecordRow(count_ + 1);
+}
+
+void RecordTable::removeRecord(int r) {
+    const int n = count_;
+    if (r < 1 || r > n) throwOutOfRange();
+    if (n == 1) {
+        // The grid keeps two rows: the only record's row goes blank instead.
+        rows_[0] = kBlankRow;
+        count_ = 0;
+        if (listener_) listener_->cellsChanged(1, 1);
+        return;
+    }
+    if (listener_) listener_->aboutToRemoveRows(r, 1);
+    rows_.erase(rows_.begin() + (r - 1));
+    count_ = n - 1;
+    if (listener_) listener_->rowsRemoved(r, 1);
+}
+
+void RecordTable::clear() {
+    if (listener_) listener_->aboutToReset();
+    // Swap rather than clear() so a large table gives its memory back.
+    std::vector<RecordCells>{kBlankRow}.swap(rows_);
+    count_ = 0;
+    if (listener_) listener_->reset();
+}
+
+void RecordTable::appendRecords(const std::vector<RecordCells>& records) {
+    if (records.empty()) return;
+    const int n = count_;
+    if (records.size() > static_cast<std::size_t>(std::numeric_limits<int>::max() - n)) {
+        throwOutOfRange();
+    }
+    const int added = static_cast<int>(records.size());
+    // Into an empty table row 1 turns from blank into a record and rows are
+    // added: one reset says both.
+    if (listener_) {
+        if (n == 0) {
+            listener_->aboutToReset();
+        } else {
+            listener_->aboutToInsertRows(n + 1, added);
+        }
+    }
+    // A loaded table is then edited one row at a time. Growing a big vector
+    // means copying all of it into fresh memory, which takes longer than an
+    // edit may; room reserved now costs address space, not resident memory.
+    const std::size_t needed = static_cast<std::size_t>(n) + records.size();
+    if (rows_.capacity() < needed) {
+        std::vector<RecordCells> bigger;
+        bigger.reserve(2 * needed);
+        bigger.assign(rows_.begin(), rows_.begin() + n);
+        rows_.swap(bigger);
+    } else {
+        rows_.resize(static_cast<std::size_t>(n));  // drops the blank row 1 of an empty table
+    }
+    rows_.insert(rows_.end(), records.begin(), records.end());
+    count_ = n + added;
+    if (listener_) {
+        if (n == 0) {
+            listener_->reset();
+        } else {
+            listener_->rowsInserted(n + 1, added);
+        }
+    }
+}
+
+}  // namespace velmora

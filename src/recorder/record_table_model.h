@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QAbstractTableModel>
+
+#include "record_table.h"
+
+namespace velmora {
+
+// Shows a RecordTable to a Qt item view: model row i is grid row i + 1 and
+// model column j is grid column j + 1. The number column becomes the vertical
+// header, so an empty table shows one blank row with a blank number. Every
+// table change is passed on as the matching item-model signal, costing only
+// the rows it touches.
+class RecordTableModel : public QAbstractTableModel, private RecordTable::Listener {
+    Q_OBJECT
+
+  public:
+    // Becomes the table's listener for as long as the model lives.
+    explicit RecordTableModel(RecordTable& table, QObject* parent = nullptr);
+    ~RecordTableModel() override;
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+    // The text over the number column.
+    QString headerCornerText() const;
+
+    // Grid row <-> model row.
+    static int modelRow(int gridRow) { return gridRow - 1; }
+    static int gridRow(int modelRow) { return modelRow + 1; }
+
+  private:
+    void rowsInserted(int row, int count) override;
+    void rowsRemoved(int row, int count) override;
+    void cellsChanged(int firstRow, int lastRow) override;
+    void reset() override;
+    void aboutToInsertRows(int row, int count) override;
+    void aboutToRemoveRows(int row, int count) override;
+    void aboutToReset() override;
+
+    RecordTable& table_;
+};
+
+}  // namespace velmora
