@@ -155,12 +155,13 @@ StringGrid::StringGrid(QWidget* parent, RecordGrid& grid) : QTableView(parent), 
     columns->setDefaultAlignment(Qt::AlignCenter);
     // The corner shows the number column's header text.
     setCornerButtonEnabled(false);
-    if (auto* corner = findChild<QAbstractButton*>()) corner->installEventFilter(this);
+    corner_ = findChild<QAbstractButton*>();
+    if (corner_) corner_->installEventFilter(this);
 }
 
 bool StringGrid::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::Paint) {
-        auto* corner = static_cast<QWidget*>(watched);
+    if (watched == corner_ && event->type() == QEvent::Paint) {
+        QWidget* corner = corner_;
         QPainter p(corner);
         p.fillRect(corner->rect(), palette().button());
         p.setPen(palette().mid().color());

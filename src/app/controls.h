@@ -85,6 +85,7 @@ class StringGrid : public QTableView {
     void selectRange(int from, int to);
 
     RecordGrid& grid_;
+    QWidget* corner_ = nullptr;
     bool pressed_ = false;
     int anchor_ = 1;
 };

@@ -51,8 +51,11 @@ W* place(W* widget, int x, int y, int w, int h) {
     return widget;
 }
 
+// Labels grow to their text, as the designer's auto-sized labels did.
 QLabel* label(QWidget* parent, const QString& text, int x, int y, int w, int h) {
-    return place(new QLabel(text, parent), x, y, w, h);
+    auto* l = place(new QLabel(text, parent), x, y, w, h);
+    l->resize(std::max(w, l->sizeHint().width()), h);
+    return l;
 }
 
 QPushButton* button(QWidget* parent, const QString& caption, int x, int y, int w, int h) {
@@ -133,7 +136,7 @@ void TForm1::buildControls() {
 
     Bevel10 = place(new QFrame(client), 490, 5, 133, 36);
     Bevel10->setFrameStyle(QFrame::Box | QFrame::Sunken);
-    Zegar = label(client, QStringLiteral("Zegar"), 506, 8, 101, 25);
+    Zegar = place(new QLabel(QStringLiteral("Zegar"), client), 506, 8, 101, 25);
     Zegar->setAlignment(Qt::AlignCenter);
     {
         QFont f = Zegar->font();
@@ -156,6 +159,7 @@ void TForm1::buildControls() {
         auto* slider = place(new TrackBar(Suwaki), 24 + dx, 40, 19, 152);
         auto* rec = place(new QCheckBox(QStringLiteral("REC"), Suwaki), 13 + dx, 196, 40, 17);
         rec->setFocusPolicy(Qt::NoFocus);
+        rec->setStyleSheet(QStringLiteral("QCheckBox { spacing: 2px; }"));
         auto* readout = place(new QLineEdit(Suwaki), 10 + dx, 214, 47, 21);
         readout->setReadOnly(true);
         readout->setFocusPolicy(Qt::NoFocus);
@@ -608,8 +612,7 @@ void TForm1::DeleteAll1Click() {
 // An empty table: Play, Begin and End off, one blank row, count 0.
 void TForm1::showEmptyTable() {
     setRecorderButtons(false);
-    grid.table().clear();
-    grid.clampRow();
+    ClearRecordTable(grid);
     showRecordCount();
 }
 

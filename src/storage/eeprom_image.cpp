@@ -1,0 +1,133 @@
+#include "eeprom_image.h"
+
+#include <QtGlobal>
+#include <algorithm>
+#include <cstring>
+
+namespace velmora {
+
+namespace {
+constexpr int kChannelCount = 8;
+constexpr int kDelayIndex = 8;  // index of column 9 in RecordCells
+constexpr std::size_t kRecordSize = kEepromRecordSize;
+constexpr std::size_t kPage = kPageSize;
+}  // namespace
+
+EepromRecord EncodeEepromRecord(const RecordCells& values, bool loopBit) {
+    EepromRecord out{};
+    const auto delay = std::uint32_t(values[kDelayIndex]);
+    out[0] = std::uint8_t((delay >> 8) & 0xFF);
+    if (loopBit) out[0] |= 0x80;
+    out[1] = std::uint8_t(delay & 0xFF);
+    for (int ch = 0; ch < kChannelCount; ++ch) out[2 + ch] = std::uint8_t(values[ch] & 0xFF);
+    return out;
+}
+
+EepromRecord EncodeTableRecord(const RecordTable& table, int row, bool loop) {
+    RecordCells values{};
+    for (int col = 1; col <= kDelayColumn; ++col) values[col - 1] = table.lenientRead(row, col);
+    return EncodeEepromRecord(values, loop && row == 1);
+}
+
+UploadPlan PlanUpload(const RecordTable& table, bool loop) {
+    UploadPlan plan;
+    const int n = table.RecordCount();
+    EepromPage page{};
+    std::size_t fill = 0;
+    for (int k = 1; k <= n + 1; ++k) {
+        const bool terminator = k == n + 1;
+        const EepromRecord rec = terminator ? EepromRecord{} : EncodeTableRecord(table, k, loop);
+        if (!terminator && fill + kRecordSize < kPage) {
+            std::memcpy(page.data() + fill, rec.data(), kRecordSize);
+            fill += kRecordSize;
+            continue;
+        }
+        // The record reaches the end of the page, or it is the terminator:
+        // the page is complete.
+        const std::size_t fit = std::min(kPage - fill, kRecordSize);
+        std::memcpy(page.data() + fill, rec.data(), fit);
+        if (plan.pages.size() == std::size_t(kPageCount)) {
+            plan.complete = false;
+            break;
+        }
+        plan.pages.push_back(page);
+        if (terminator) break;
+        // Start every page zeroed, so nothing stale sits behind a terminator.
+        page = EepromPage{};
+        fill = kRecordSize - fit;
+        std::memcpy(page.data(), rec.data() + fit, fill);
+    }
+    return plan;
+}
+
+UploadProblem UploadProblems(const RecordTable& table, bool loop) {
+    const int n = table.RecordCount();
+    const int checked = std::min(n, kImageRecordCapacity);
+    for (int row = 1; row <= checked; ++row) {
+        const std::int32_t delay = table.lenientRead(row, kDelayColumn);
+        const bool loopBit = loop && row == 1;
+        if ((delay & 0xFFFF) == 0 && !loopBit) {
+            return {UploadProblem::Kind::EarlyEnd, row, 0,
+                    QStringLiteral("Rekord %1 ma opóźnienie %2: sterownik zakończy na nim "
+                                   "sekwencję, dalsze rekordy zostaną pominięte.")
+                        .arg(row)
+                        .arg(delay)};
+        }
+        if (delay < 0 || delay > kImageMaxDelay) {
+            return {UploadProblem::Kind::DelayChanged, row, 0,
+                    QStringLiteral("Rekord %1: opóźnienie %2 przekracza zakres 0-32767 i wróci "
+                                   "ze sterownika jako %3.")
+                        .arg(row)
+                        .arg(delay)
+                        .arg(delay & kImageMaxDelay)};
+        }
+        for (int ch = 1; ch <= kChannelCount; ++ch) {
+            const std::int32_t value = table.lenientRead(row, ch);
+            if (value < 0 || value > 255) {
+                return {UploadProblem::Kind::ChannelChanged, row, ch,
+                        QStringLiteral("Rekord %1, kanał %2: wartość %3 przekracza zakres 0-255 "
+                                       "i wróci ze sterownika jako %4.")
+                            .arg(row)
+                            .arg(ch)
+                            .arg(value)
+                            .arg(value & 0xFF)};
+            }
+        }
+    }
+    if (n > kImageRecordCapacity) {
+        return {UploadProblem::Kind::TooManyRecords, n, 0,
+                QStringLiteral("Lista ma %1 rekordów, a pamięć sterownika mieści najwyżej %2; "
+                               "zapisane zostanie tylko pierwsze %2, bez znacznika końca.")
+                    .arg(n)
+                    .arg(kImageRecordCapacity)};
+    }
+    return {};
+}
+
+ImageDecoder::Step ImageDecoder::step() const {
+    if (fill_ < kRecordSize) return pagesRead_ >= kPageCount ? Step::End : Step::NeedPage;
+    // The terminator test looks at byte 0 before its bit 7 is cleared, so a
+    // first record of delay 0 with the loop flag still counts as a record.
+    if (buffer_[0] == 0 && buffer_[1] == 0) return Step::End;
+    return Step::Record;
+}
+
+void ImageDecoder::addPage(const std::uint8_t* page) {
+    Q_ASSERT(fill_ + kPage <= buffer_.size());
+    std::memcpy(buffer_.data() + fill_, page, kPage);
+    fill_ += kPage;
+    ++pagesRead_;
+}
+
+RecordCells ImageDecoder::takeRecord() {
+    Q_ASSERT(step() == Step::Record);
+    if (!loopFlag_) loopFlag_ = (buffer_[0] & 0x80) != 0;
+    RecordCells cells{};
+    cells[kDelayIndex] = std::int32_t(buffer_[0] & 0x7F) * 256 + buffer_[1];
+    for (int ch = 0; ch < kChannelCount; ++ch) cells[ch] = buffer_[2 + ch];
+    fill_ -= kRecordSize;
+    std::memmove(buffer_.data(), buffer_.data() + kRecordSize, fill_);
+    return cells;
+}
+
+}  // namespace velmora

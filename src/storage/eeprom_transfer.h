@@ -1,0 +1,48 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "eeprom_image.h"
+#include "pacer.h"
+#include "record_table.h"
+#include "serial_link.h"
+
+namespace velmora {
+
+// Told after every page that went through. For a download the total is the
+// most that may be read (512); the image usually ends sooner.
+using TransferProgress = std::function<void(int pagesDone, int pagesTotal)>;
+
+// Attempts per page read before the download gives up.
+inline constexpr int kPageReadAttempts = 4;
+
+enum class UploadOutcome {
+    Ok,
+    WriteFailed,  // a page write was not confirmed; the upload stopped there
+    OutOfPages,   // the image needed page 512: pages 0..511 were written
+};
+
+struct UploadResult {
+    UploadOutcome result = UploadOutcome::Ok;
+    int pagesWritten = 0;
+};
+
+// Writes the table's image page by page from page 0, one exchange per page
+// and no retries. The table is not changed. Needs a connected link.
+UploadResult UploadTable(SerialLink& link, Pacer& pacer, const RecordTable& table, bool loop,
+                         const TransferProgress& progress = {});
+
+struct DownloadResult {
+    bool ok = false;                   // false: a page read failed 4 times
+    std::vector<RecordCells> records;  // also on failure: those read before it
+    std::optional<bool> loopFlag;      // set once a first record was read
+    int pagesRead = 0;
+};
+
+// Reads the controller's image until its terminator or page 511. Needs a
+// connected link.
+DownloadResult DownloadImage(SerialLink& link, Pacer& pacer, const TransferProgress& progress = {});
+
+}  // namespace velmora

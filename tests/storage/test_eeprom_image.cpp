@@ -1,0 +1,300 @@
+#include <QtTest>
+
+#include <optional>
+#include <vector>
+
+#include "eeprom_image.h"
+#include "record_table.h"
+
+using namespace velmora;
+
+using Records = std::vector<RecordCells>;
+Q_DECLARE_METATYPE(velmora::RecordCells)
+Q_DECLARE_METATYPE(Records)
+Q_DECLARE_METATYPE(velmora::UploadProblem::Kind)
+
+namespace {
+
+RecordCells rec(std::int32_t delay, std::int32_t c1 = 150, std::int32_t rest = 150) {
+    return {c1, rest, rest, rest, rest, rest, rest, rest, delay};
+}
+
+// n records that all survive the image unchanged and differ from each other.
+Records sequence(int n) {
+    Records out;
+    for (int i = 0; i < n; ++i) {
+        RecordCells c{};
+        for (int ch = 0; ch < 8; ++ch) c[std::size_t(ch)] = (i * 13 + ch * 29) & 0xFF;
+        c[8] = 1 + (i * 97) % 32767;
+        out.push_back(c);
+    }
+    return out;
+}
+
+RecordTable tableOf(const Records& records) {
+    RecordTable t;
+    t.appendRecords(records);
+    return t;
+}
+
+QByteArray bytesOf(const std::uint8_t* p, std::size_t n) {
+    return QByteArray(reinterpret_cast<const char*>(p), qsizetype(n));
+}
+
+// The image as one run of bytes, built independently of the page packing:
+// the records, the terminator, then zeros up to whole pages.
+QByteArray expectedImage(const Records& records, bool loop, int pages) {
+    QByteArray image;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const EepromRecord r = EncodeEepromRecord(records[i], loop && i == 0);
+        image += bytesOf(r.data(), r.size());
+    }
+    image += QByteArray(10, '\0');
+    image.resize(qsizetype(pages) * kPageSize, '\0');
+    return image;
+}
+
+struct Decoded {
+    Records records;
+    std::optional<bool> loop;
+    int pagesRead = 0;
+};
+
+// Runs the decoder over `pages`; pages it asks for beyond them read as 0xFF,
+// as unwritten EEPROM would.
+Decoded decode(const std::vector<EepromPage>& pages) {
+    ImageDecoder d;
+    Decoded out;
+    EepromPage blank;
+    blank.fill(0xFF);
+    for (int guard = 0; guard < 100000; ++guard) {
+        switch (d.step()) {
+            case ImageDecoder::Step::End:
+                out.loop = d.loopFlag();
+                out.pagesRead = d.nextPage();
+                return out;
+            case ImageDecoder::Step::Record:
+                out.records.push_back(d.takeRecord());
+                break;
+            case ImageDecoder::Step::NeedPage: {
+                const auto i = std::size_t(d.nextPage());
+                d.addPage(i < pages.size() ? pages[i].data() : blank.data());
+                break;
+            }
+        }
+    }
+    qFatal("decoder never ended");
+}
+
+int ceilDiv(int a, int b) {
+    return (a + b - 1) / b;
+}
+
+}  // namespace
+
+class TestEepromImage : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void recordBytes_data() {
+        QTest::addColumn<RecordCells>("cells");
+        QTest::addColumn<bool>("loopBit");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("delay 1000 with loop")
+            << rec(1000) << true << QByteArray::fromHex("83E89696969696969696");
+        QTest::newRow("delay 1000 without loop")
+            << rec(1000) << false << QByteArray::fromHex("03E89696969696969696");
+        QTest::newRow("delay 40000")
+            << rec(40000) << false << QByteArray::fromHex("9C409696969696969696");
+        QTest::newRow("channels in order, low bytes")
+            << RecordCells{90, 100, 110, 120, 256, -1, 200, 220, 1} << false
+            << QByteArray::fromHex("00015A646E7800FFC8DC");
+        QTest::newRow("delay 0 with loop is no terminator")
+            << rec(0) << true << QByteArray::fromHex("80009696969696969696");
+    }
+    void recordBytes() {
+        QFETCH(RecordCells, cells);
+        QFETCH(bool, loopBit);
+        QFETCH(QByteArray, bytes);
+        const EepromRecord r = EncodeEepromRecord(cells, loopBit);
+        QCOMPARE(bytesOf(r.data(), r.size()), bytes);
+    }
+
+    void tableRecordReadsLeniently() {
+        RecordTable t = tableOf({rec(500), rec(600)});
+        t.write(1, 3, kBlank);
+        t.write(2, 9, kBlank);
+        const EepromRecord first = EncodeTableRecord(t, 1, true);
+        QCOMPARE(bytesOf(first.data(), first.size()), QByteArray::fromHex("81F49696009696969696"));
+        // Only record 1 carries the loop flag; a blank delay becomes 0.
+        const EepromRecord second = EncodeTableRecord(t, 2, true);
+        QCOMPARE(bytesOf(second.data(), second.size()),
+                 QByteArray::fromHex("00009696969696969696"));
+    }
+
+    // Page counts and page content against the image as one run of bytes.
+    void pagePlan_data() {
+        QTest::addColumn<int>("records");
+        QTest::addColumn<int>("pages");
+        QTest::addColumn<bool>("complete");
+        QTest::newRow("empty table") << 0 << 1 << true;
+        QTest::newRow("3 records") << 3 << 1 << true;
+        QTest::newRow("4 records: terminator crosses into page 1") << 4 << 2 << true;
+        QTest::newRow("16 records fill 5 pages") << 16 << 6 << true;
+        QTest::newRow("1637 records") << 1637 << 512 << true;
+        QTest::newRow("1638 records, terminator start in page 511") << 1638 << 512 << true;
+        QTest::newRow("1639 records") << 1639 << 512 << false;
+        QTest::newRow("1700 records") << 1700 << 512 << false;
+    }
+    void pagePlan() {
+        QFETCH(int, records);
+        QFETCH(int, pages);
+        QFETCH(bool, complete);
+        for (bool loop : {false, true}) {
+            const Records recs = sequence(records);
+            const UploadPlan plan = PlanUpload(tableOf(recs), loop);
+            QCOMPARE(int(plan.pages.size()), pages);
+            QCOMPARE(plan.complete, complete);
+            QByteArray got;
+            for (const auto& p : plan.pages) got += bytesOf(p.data(), p.size());
+            QCOMPARE(got, expectedImage(recs, loop, pages));
+        }
+    }
+
+    void pageLayoutExamples() {
+        const UploadPlan three = PlanUpload(tableOf(sequence(3)), false);
+        QCOMPARE(three.pages.size(), std::size_t(1));
+        const QByteArray page0 = bytesOf(three.pages[0].data(), kPageSize);
+        QCOMPARE(page0.right(2), QByteArray(2, '\0'));
+        QCOMPARE(page0.mid(20, 10), bytesOf(EncodeEepromRecord(sequence(3)[2], false).data(), 10));
+
+        const UploadPlan sixteen = PlanUpload(tableOf(sequence(16)), false);
+        QCOMPARE(sixteen.pages.size(), std::size_t(6));
+        QCOMPARE(bytesOf(sixteen.pages[4].data(), kPageSize).right(10),
+                 bytesOf(EncodeEepromRecord(sequence(16)[15], false).data(), 10));
+        QCOMPARE(bytesOf(sixteen.pages[5].data(), kPageSize), QByteArray(kPageSize, '\0'));
+    }
+
+    // Table -> pages -> decoder, with the page reads the download makes.
+    void roundTrip_data() {
+        QTest::addColumn<Records>("table");
+        QTest::addColumn<bool>("loop");
+        QTest::addColumn<Records>("back");
+        QTest::addColumn<std::optional<bool>>("loopBack");
+        const std::optional<bool> none;
+        QTest::newRow("empty table") << Records{} << true << Records{} << none;
+        QTest::newRow("first delay 1000, loop ticked")
+            << Records{rec(1000)} << true << Records{rec(1000)} << std::optional(true);
+        QTest::newRow("first delay 1000, loop unticked")
+            << Records{rec(1000)} << false << Records{rec(1000)} << std::optional(false);
+        QTest::newRow("second delay 40000 comes back 7232")
+            << Records{rec(1000), rec(40000)} << false << Records{rec(1000), rec(7232)}
+            << std::optional(false);
+        QTest::newRow("first delay 40000 unticked comes back looped")
+            << Records{rec(40000)} << false << Records{rec(7232)} << std::optional(true);
+        QTest::newRow("later delay 0 ends the image")
+            << Records{rec(5), rec(6), rec(0), rec(7)} << true << Records{rec(5), rec(6)}
+            << std::optional(true);
+        QTest::newRow("first delay 0 with loop is a record")
+            << Records{rec(0), rec(6)} << true << Records{rec(0), rec(6)} << std::optional(true);
+        QTest::newRow("first delay 0 without loop ends at once")
+            << Records{rec(0), rec(6)} << false << Records{} << none;
+        QTest::newRow("channels cut to 8 bits") << Records{rec(9, 300, -2)} << false
+                                                << Records{rec(9, 44, 254)} << std::optional(false);
+        QTest::newRow("16 records") << sequence(16) << true << sequence(16) << std::optional(true);
+        const Records all1700 = sequence(1700);
+        const Records first1638(all1700.begin(), all1700.begin() + 1638);
+        QTest::newRow("1700 records give back 1638")
+            << sequence(1700) << false << first1638 << std::optional(false);
+    }
+    void roundTrip() {
+        QFETCH(Records, table);
+        QFETCH(bool, loop);
+        QFETCH(Records, back);
+        QFETCH(std::optional<bool>, loopBack);
+        const Decoded d = decode(PlanUpload(tableOf(table), loop).pages);
+        QCOMPARE(d.records, back);
+        QCOMPARE(d.loop, loopBack);
+        const int n = int(back.size());
+        QCOMPARE(d.pagesRead, std::min(512, ceilDiv(10 * (n + 1), 32)));
+    }
+
+    void allOnesImage() {
+        EepromPage ff;
+        ff.fill(0xFF);
+        const Decoded d = decode(std::vector<EepromPage>(512, ff));
+        QCOMPARE(d.records.size(), std::size_t(1638));
+        QCOMPARE(d.records.front(), (RecordCells{255, 255, 255, 255, 255, 255, 255, 255, 32767}));
+        QCOMPARE(d.records.back(), d.records.front());
+        QCOMPARE(d.loop, std::optional(true));
+        QCOMPARE(d.pagesRead, 512);
+    }
+
+    // The terminator is tested on byte 0 before bit 7 is cleared: a record of
+    // 80 00 is no terminator even after the first.
+    void terminatorTestedBeforeClearingBit7() {
+        EepromPage p{};
+        const std::uint8_t image[] = {0x00, 0x05, 1, 2, 3, 4, 5, 6, 7, 8,
+                                      0x80, 0x00, 9, 9, 9, 9, 9, 9, 9, 9};
+        std::copy(std::begin(image), std::end(image), p.begin());
+        const Decoded d = decode({p});
+        QCOMPARE(d.records, (Records{{1, 2, 3, 4, 5, 6, 7, 8, 5}, {9, 9, 9, 9, 9, 9, 9, 9, 0}}));
+        QCOMPARE(d.loop, std::optional(false));
+    }
+
+    void uploadProblems_data() {
+        using K = UploadProblem::Kind;
+        QTest::addColumn<Records>("table");
+        QTest::addColumn<bool>("loop");
+        QTest::addColumn<K>("kind");
+        QTest::addColumn<int>("record");
+        QTest::newRow("plain table") << sequence(20) << true << K::None << 0;
+        QTest::newRow("empty table") << Records{} << false << K::None << 0;
+        QTest::newRow("1638 records fit") << sequence(1638) << false << K::None << 0;
+        QTest::newRow("1639 records") << sequence(1639) << false << K::TooManyRecords << 1639;
+        QTest::newRow("delay 32767 fits") << Records{rec(1), rec(32767)} << false << K::None << 0;
+        QTest::newRow("delay 32768")
+            << Records{rec(1), rec(32768)} << false << K::DelayChanged << 2;
+        QTest::newRow("first delay 65000") << Records{rec(65000)} << true << K::DelayChanged << 1;
+        QTest::newRow("negative delay")
+            << Records{rec(1), rec(2), rec(-5)} << false << K::DelayChanged << 3;
+        QTest::newRow("later delay 0")
+            << Records{rec(1), rec(2), rec(0)} << true << K::EarlyEnd << 3;
+        QTest::newRow("delay 65536 looks like 0")
+            << Records{rec(1), rec(65536)} << false << K::EarlyEnd << 2;
+        QTest::newRow("first delay 0, loop ticked")
+            << Records{rec(0), rec(2)} << true << K::None << 0;
+        QTest::newRow("first delay 0, loop unticked")
+            << Records{rec(0), rec(2)} << false << K::EarlyEnd << 1;
+        QTest::newRow("channel 256")
+            << Records{rec(1), rec(2, 256)} << false << K::ChannelChanged << 2;
+        QTest::newRow("channel -1") << Records{rec(1, 150, -1)} << false << K::ChannelChanged << 1;
+        QTest::newRow("channels 0 and 255 fit") << Records{rec(1, 0, 255)} << false << K::None << 0;
+        QTest::newRow("first problem wins")
+            << Records{rec(1), rec(2, 999), rec(0)} << false << K::ChannelChanged << 2;
+    }
+    void uploadProblems() {
+        QFETCH(Records, table);
+        QFETCH(bool, loop);
+        QFETCH(UploadProblem::Kind, kind);
+        QFETCH(int, record);
+        const RecordTable t = tableOf(table);
+        const UploadProblem p = UploadProblems(t, loop);
+        QCOMPARE(p.kind, kind);
+        QCOMPARE(p.record, record);
+        QCOMPARE(p.text.isEmpty(), !p);
+        // No problem reported exactly when the controller gives the table back.
+        const Decoded d = decode(PlanUpload(t, loop).pages);
+        QCOMPARE(d.records == table, !p);
+    }
+
+    void blankDelayEndsTheImage() {
+        RecordTable t = tableOf({rec(1), rec(2), rec(3)});
+        t.write(2, 9, kBlank);
+        QCOMPARE(UploadProblems(t, true).kind, UploadProblem::Kind::EarlyEnd);
+        QCOMPARE(decode(PlanUpload(t, true).pages).records, Records{rec(1)});
+    }
+};
+
+QTEST_GUILESS_MAIN(TestEepromImage)
+#include "test_eeprom_image.moc"

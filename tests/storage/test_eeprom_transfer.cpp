@@ -1,0 +1,231 @@
+#include <QtTest>
+
+#include <array>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "eeprom_transfer.h"
+#include "fake_port.h"
+#include "record_table.h"
+#include "virtual_pacer.h"
+
+using namespace velmora;
+using velmora::test::FakePort;
+using velmora::test::VirtualPacer;
+
+using Records = std::vector<RecordCells>;
+
+namespace {
+
+Records sequence(int n) {
+    Records out;
+    for (int i = 0; i < n; ++i) {
+        RecordCells c{};
+        for (int ch = 0; ch < 8; ++ch) c[std::size_t(ch)] = (i * 13 + ch * 29) & 0xFF;
+        c[8] = 1 + (i * 97) % 32767;
+        out.push_back(c);
+    }
+    return out;
+}
+
+RecordTable tableOf(const Records& records) {
+    RecordTable t;
+    t.appendRecords(records);
+    return t;
+}
+
+// A controller on a scripted port: it answers "ER" and "EW" requests from an
+// in-memory EEPROM, and can be told to stay silent for some requests.
+struct Board {
+    VirtualPacer pacer;
+    SerialLink link;
+    FakePort* port = nullptr;
+    std::array<std::uint8_t, kPageSize * kPageCount> eeprom{};
+    std::vector<int> readRequests;   // page numbers, in order
+    std::vector<int> writeRequests;  // page numbers, in order
+    std::map<int, int> silentReads;  // page -> reads still to ignore
+    std::map<int, int> silentWrites;
+    std::vector<std::uint8_t> pending;
+
+    Board() {
+        eeprom.fill(0xFF);
+        auto p = std::make_unique<FakePort>(pacer);
+        port = p.get();
+        link.PortHandle = std::move(p);
+        port->onWrite = [this](const std::vector<std::uint8_t>& bytes) { take(bytes); };
+    }
+
+    void take(const std::vector<std::uint8_t>& bytes) {
+        pending.insert(pending.end(), bytes.begin(), bytes.end());
+        if (pending.size() >= 5 && pending[0] == 'E' && pending[1] == 'R') {
+            const int page = pending[2] * 256 + pending[3];
+            pending.clear();
+            readRequests.push_back(page);
+            if (silentReads[page] > 0) {
+                --silentReads[page];
+                return;
+            }
+            std::vector<std::uint8_t> reply{0x12, 0x34};
+            const auto* data = eeprom.data() + page * kPageSize;
+            reply.insert(reply.end(), data, data + kPageSize);
+            reply.push_back(XorSum(reply.data(), reply.size()));
+            port->feed(reply);
+        } else if (pending.size() >= 37 && pending[0] == 'E' && pending[1] == 'W') {
+            const int page = pending[2] * 256 + pending[3];
+            writeRequests.push_back(page);
+            const bool checked = XorSum(pending.data(), 37) == 0;
+            if (silentWrites[page] > 0) {
+                --silentWrites[page];
+            } else if (checked) {
+                std::copy(pending.begin() + 4, pending.begin() + 36,
+                          eeprom.begin() + page * kPageSize);
+                port->feed({0x4F, 0x4B, 0x04});
+            }
+            pending.clear();
+        }
+    }
+
+    void store(const UploadPlan& plan) {
+        for (std::size_t i = 0; i < plan.pages.size(); ++i)
+            std::copy(plan.pages[i].begin(), plan.pages[i].end(),
+                      eeprom.begin() + std::ptrdiff_t(i) * kPageSize);
+    }
+};
+
+std::vector<int> upTo(int n) {
+    std::vector<int> v;
+    for (int i = 0; i < n; ++i) v.push_back(i);
+    return v;
+}
+
+int ceilDiv(int a, int b) {
+    return (a + b - 1) / b;
+}
+
+}  // namespace
+
+class TestEepromTransfer : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void uploadThenDownload_data() {
+        QTest::addColumn<int>("records");
+        QTest::addColumn<bool>("loop");
+        QTest::newRow("empty table") << 0 << true;
+        QTest::newRow("3 records, loop") << 3 << true;
+        QTest::newRow("16 records") << 16 << false;
+        QTest::newRow("40 records, loop") << 40 << true;
+    }
+    void uploadThenDownload() {
+        QFETCH(int, records);
+        QFETCH(bool, loop);
+        Board board;
+        const Records recs = sequence(records);
+        const RecordTable table = tableOf(recs);
+        const int pages = 10 * records / 32 + 1;
+
+        std::vector<std::pair<int, int>> progress;
+        const UploadResult up =
+            UploadTable(board.link, board.pacer, table, loop,
+                        [&](int done, int total) { progress.emplace_back(done, total); });
+        QCOMPARE(up.result, UploadOutcome::Ok);
+        QCOMPARE(up.pagesWritten, pages);
+        QCOMPARE(board.writeRequests, upTo(pages));
+        QCOMPARE(int(progress.size()), pages);
+        QCOMPARE(progress.back(), std::make_pair(pages, pages));
+        QCOMPARE(table.RecordCount(), records);
+
+        const DownloadResult down = DownloadImage(board.link, board.pacer);
+        QVERIFY(down.ok);
+        QCOMPARE(down.records, recs);
+        QCOMPARE(down.loopFlag, records > 0 ? std::optional(loop) : std::nullopt);
+        // One read per page, and no further than the decoder needs.
+        QCOMPARE(board.readRequests, upTo(ceilDiv(10 * (records + 1), 32)));
+        QCOMPARE(down.pagesRead, int(board.readRequests.size()));
+    }
+
+    void oversizedUpload() {
+        Board board;
+        const Records recs = sequence(1700);
+        const UploadResult up = UploadTable(board.link, board.pacer, tableOf(recs), false);
+        QCOMPARE(up.result, UploadOutcome::OutOfPages);
+        QCOMPARE(up.pagesWritten, 512);
+        QCOMPARE(board.writeRequests, upTo(512));
+
+        const DownloadResult down = DownloadImage(board.link, board.pacer);
+        QVERIFY(down.ok);
+        QCOMPARE(down.records, Records(recs.begin(), recs.begin() + 1638));
+        QCOMPARE(down.pagesRead, 512);
+    }
+
+    void writeFailureStopsAtThatPage() {
+        Board board;
+        board.silentWrites[2] = 1;
+        const UploadResult up = UploadTable(board.link, board.pacer, tableOf(sequence(16)), true);
+        QCOMPARE(up.result, UploadOutcome::WriteFailed);
+        QCOMPARE(up.pagesWritten, 2);
+        QCOMPARE(board.writeRequests, (std::vector<int>{0, 1, 2}));
+        // Pages before the failure hold the new image, the rest their old bytes.
+        const UploadPlan plan = PlanUpload(tableOf(sequence(16)), true);
+        QVERIFY(std::equal(plan.pages[1].begin(), plan.pages[1].end(),
+                           board.eeprom.begin() + kPageSize));
+        QVERIFY(std::all_of(board.eeprom.begin() + 2 * kPageSize, board.eeprom.end(),
+                            [](std::uint8_t b) { return b == 0xFF; }));
+    }
+
+    // Page 1 of a 16-record image stays silent `failures` times.
+    void readRetries_data() {
+        QTest::addColumn<int>("failures");
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("one failure") << 1 << true;
+        QTest::newRow("two failures") << 2 << true;
+        QTest::newRow("three failures") << 3 << true;
+        QTest::newRow("four failures") << 4 << false;
+    }
+    void readRetries() {
+        QFETCH(int, failures);
+        QFETCH(bool, ok);
+        Board board;
+        const Records recs = sequence(16);
+        board.store(PlanUpload(tableOf(recs), true));
+        board.silentReads[1] = failures;
+
+        const DownloadResult down = DownloadImage(board.link, board.pacer);
+        QCOMPARE(down.ok, ok);
+        const auto reads1 = std::count(board.readRequests.begin(), board.readRequests.end(), 1);
+        QCOMPARE(int(reads1), std::min(failures + 1, 4));
+        QCOMPARE(down.loopFlag, std::optional(true));
+        if (ok) {
+            QCOMPARE(down.records, recs);
+            QCOMPARE(board.readRequests.back(), 5);
+        } else {
+            // What page 0 held is still reported; nothing after page 1 was asked.
+            QCOMPARE(down.records, Records(recs.begin(), recs.begin() + 3));
+            QCOMPARE(board.readRequests.back(), 1);
+        }
+    }
+
+    void firstPageUnreadable() {
+        Board board;
+        board.silentReads[0] = 4;
+        const DownloadResult down = DownloadImage(board.link, board.pacer);
+        QVERIFY(!down.ok);
+        QVERIFY(down.records.empty());
+        QCOMPARE(down.loopFlag, std::nullopt);
+        QCOMPARE(board.readRequests, (std::vector<int>{0, 0, 0, 0}));
+    }
+
+    void blankEepromDownload() {
+        Board board;  // every byte 0xFF
+        const DownloadResult down = DownloadImage(board.link, board.pacer);
+        QVERIFY(down.ok);
+        QCOMPARE(down.records.size(), std::size_t(1638));
+        QCOMPARE(down.records[1637], (RecordCells{255, 255, 255, 255, 255, 255, 255, 255, 32767}));
+        QCOMPARE(down.loopFlag, std::optional(true));
+        QCOMPARE(board.readRequests, upTo(512));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestEepromTransfer)
+#include "test_eeprom_transfer.moc"
