@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QProgressDialog>
 
 namespace velmora {
 
@@ -46,6 +47,38 @@ std::optional<QString> QtDialogService::saveFileName(QWidget* parent, const QStr
 
 void QtDialogService::exec(QDialog& dialog) {
     dialog.exec();
+}
+
+namespace {
+class QtProgressBox final : public ProgressBox {
+  public:
+    QtProgressBox(QWidget* parent, const QString& label) : dialog_(parent), label_(label) {
+        dialog_.setWindowTitle(QStringLiteral("Velmora"));
+        dialog_.setLabelText(label);
+        dialog_.setCancelButton(nullptr);
+        // Application-modal: while pages go out, no click or key can start
+        // another command inside the transfer.
+        dialog_.setWindowModality(Qt::ApplicationModal);
+        dialog_.setMinimumDuration(1000);
+        dialog_.setAutoClose(false);
+        dialog_.setAutoReset(false);
+        dialog_.setValue(0);
+    }
+    void setProgress(int done, int total) override {
+        dialog_.setMaximum(total);
+        dialog_.setLabelText(QStringLiteral("%1\nstrona %2 z %3").arg(label_).arg(done).arg(total));
+        // A modal progress dialog repaints here and lets timers run.
+        dialog_.setValue(done);
+    }
+
+  private:
+    QProgressDialog dialog_;
+    QString label_;
+};
+}  // namespace
+
+std::unique_ptr<ProgressBox> QtDialogService::progress(QWidget* parent, const QString& label) {
+    return std::make_unique<QtProgressBox>(parent, label);
 }
 
 QString ErrorBoxText(const QString& message) {

@@ -1,12 +1,21 @@
 #pragma once
 
 #include <QString>
+#include <memory>
 #include <optional>
 
 class QDialog;
 class QWidget;
 
 namespace velmora {
+
+// A modal progress box of a long transfer: it appears when the work has gone
+// on for about a second and keeps every input away from the window meanwhile.
+class ProgressBox {
+  public:
+    virtual ~ProgressBox() = default;
+    virtual void setProgress(int done, int total) = 0;
+};
 
 // Every modal question the window asks goes through here, so tests can
 // answer in advance and nothing ever waits on a person.
@@ -26,6 +35,8 @@ class DialogService {
                                                 const QString& defaultSuffix) = 0;
     // Shows a dialog of the window modally until it is closed.
     virtual void exec(QDialog& dialog) = 0;
+    // Opens a progress box for a transfer; it closes when destroyed.
+    virtual std::unique_ptr<ProgressBox> progress(QWidget* parent, const QString& label) = 0;
 };
 
 // The real dialogs.
@@ -38,6 +49,7 @@ class QtDialogService final : public DialogService {
     std::optional<QString> saveFileName(QWidget* parent, const QString& filter,
                                         const QString& defaultSuffix) override;
     void exec(QDialog& dialog) override;
+    std::unique_ptr<ProgressBox> progress(QWidget* parent, const QString& label) override;
 };
 
 // The error box's text: the message, with a full stop appended when its last

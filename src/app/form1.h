@@ -185,7 +185,9 @@ class TForm1 : public QMainWindow {
     ChannelArray sliderValues() const;
     RecFlags recFlags() const;
     void endPlayback();
-    void appendRecords(const std::vector<RecordCells>& records);
+    void appendRecords(std::vector<RecordCells> records);
+    void reportUnreadable(const QString& path, const QString& why);
+    void fileError();
     void showEmptyTable();
 
     FormServices services_;

@@ -1,11 +1,135 @@
+// Sequence files and the controller's memory.
+#include <QCheckBox>
+#include <QFileInfo>
+#include <QPushButton>
+#include <new>
+#include <stdexcept>
+
+#include "eeprom_image.h"
+#include "eeprom_transfer.h"
 #include "form1.h"
+#include "sequence_file.h"
 
 namespace velmora {
 
-void TForm1::OpenClick() {}
-void TForm1::SaveAsClick() {}
-void TForm1::InsertffClick() {}
-void TForm1::WczytajClick() {}
-void TForm1::LadujClick() {}
+namespace {
+const QString kFilter = QStringLiteral("Pliki Velmora(*.vlm)");
+const QString kSuffix = QStringLiteral("vlm");
+}  // namespace
+
+void TForm1::SaveAsClick() {
+    if (grid.RecordCount() <= 0) {
+        dialogs_.message(this, QStringLiteral("Lista jest pusta."), QStringLiteral("Komunikat"),
+                         DialogService::Icon::None, DialogService::Buttons::Ok);
+        return;
+    }
+    const auto path = dialogs_.saveFileName(this, kFilter, kSuffix);
+    if (!path) return;
+    // The file is written whole or not at all: the old one stays until the
+    // new one is safely on disk.
+    const SaveResult saved = SaveSequenceFile(*path, grid.table());
+    if (!saved.ok)
+        dialogs_.message(
+            this, QStringLiteral("Nie można zapisać pliku %1:\n%2").arg(*path, saved.errorText),
+            QStringLiteral("Błąd"), DialogService::Icon::Error, DialogService::Buttons::Ok);
+}
+
+void TForm1::OpenClick() {
+    // The table is emptied only once a file has been chosen and read, so a
+    // cancelled dialog or an unreadable file loses nothing.
+    const auto path = dialogs_.openFileName(this, kFilter, kSuffix);
+    if (!path) {
+        showRecordCount();
+        return;
+    }
+    ReadResult read = ReadSequenceFile(*path);
+    if (!read.ok && read.records.empty()) {
+        reportUnreadable(*path, read.errorText);
+        showRecordCount();
+        return;
+    }
+    showEmptyTable();
+    appendRecords(std::move(read.records));
+    if (!read.ok) reportUnreadable(*path, read.errorText);
+}
+
+void TForm1::InsertffClick() {
+    const auto path = dialogs_.openFileName(this, kFilter, kSuffix);
+    if (!path) {
+        showRecordCount();
+        return;
+    }
+    ReadResult read = ReadSequenceFile(*path);
+    appendRecords(std::move(read.records));
+    if (!read.ok) reportUnreadable(*path, read.errorText);
+}
+
+void TForm1::reportUnreadable(const QString& path, const QString& why) {
+    dialogs_.message(this, QStringLiteral("Nie można odczytać pliku %1:\n%2").arg(path, why),
+                     QStringLiteral("Błąd"), DialogService::Icon::Error,
+                     DialogService::Buttons::Ok);
+}
+
+// Records that arrive from a file or the controller go behind the last one.
+void TForm1::appendRecords(std::vector<RecordCells> records) {
+    try {
+        grid.table().appendRecords(std::move(records));
+    } catch (const std::bad_alloc&) {
+        fileError();
+    } catch (const std::length_error&) {
+        fileError();
+    }
+    if (grid.RecordCount() > 0) setRecorderButtons(true);
+    showRecordCount();
+}
+
+void TForm1::fileError() {
+    dialogs_.message(this,
+                     QStringLiteral("Can't perform one of the following file operations: Open, "
+                                    "Seek, Read, Close."),
+                     QStringLiteral("File Error"), DialogService::Icon::Error,
+                     DialogService::Buttons::OkCancel);
+}
+
+void TForm1::LadujClick() {
+    if (!link.connected()) return;
+    const bool loop = PlayLoop->isChecked();
+    // The image holds 1638 records and 15-bit delays; say so before anything
+    // is written rather than let a cut-down sequence pass for the whole one.
+    if (const UploadProblem problem = UploadProblems(grid.table(), loop)) {
+        const auto answer = dialogs_.message(
+            this, problem.text + QStringLiteral("\n\nZapisać mimo to?"), QStringLiteral("Ładuj"),
+            DialogService::Icon::Information, DialogService::Buttons::OkCancel);
+        if (answer != DialogService::Answer::Ok) return;
+    }
+    const auto box = dialogs_.progress(this, QStringLiteral("Zapis do pamięci sterownika"));
+    const UploadResult result =
+        UploadTable(link, pacer_, grid.table(), loop,
+                    [&box](int done, int total) { box->setProgress(done, total); });
+    if (result.result == UploadOutcome::WriteFailed)
+        dialogs_.message(this, QStringLiteral("Błąd zapisu danych do EEPROM"),
+                         QStringLiteral("Błąd"), DialogService::Icon::Error,
+                         DialogService::Buttons::Ok);
+}
+
+void TForm1::WczytajClick() {
+    if (StopEnabled() || !link.connected()) return;
+    DownloadResult result;
+    {
+        const auto box = dialogs_.progress(this, QStringLiteral("Odczyt pamięci sterownika"));
+        result = DownloadImage(link, pacer_,
+                               [&box](int done, int total) { box->setProgress(done, total); });
+    }
+    if (result.loopFlag) PlayLoop->setChecked(*result.loopFlag);
+    if (!result.ok) {
+        dialogs_.message(this, QStringLiteral("Błąd odczytu danych z EEPROM"),
+                         QStringLiteral("Błąd"), DialogService::Icon::Error,
+                         DialogService::Buttons::Ok);
+        showEmptyTable();
+        return;
+    }
+    showEmptyTable();
+    appendRecords(std::move(result.records));
+}
 
 }  // namespace velmora

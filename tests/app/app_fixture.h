@@ -53,6 +53,20 @@ class ScriptedDialogs final : public DialogService {
         ++dialogsShown;
         if (onExec) onExec(dialog);
     }
+    // Every progress report of every transfer: {done, total}.
+    std::vector<std::pair<int, int>> progressReports;
+    int progressBoxes = 0;
+    std::unique_ptr<ProgressBox> progress(QWidget*, const QString&) override {
+        struct Box final : ProgressBox {
+            ScriptedDialogs* owner;
+            explicit Box(ScriptedDialogs* o) : owner(o) {}
+            void setProgress(int done, int total) override {
+                owner->progressReports.emplace_back(done, total);
+            }
+        };
+        ++progressBoxes;
+        return std::make_unique<Box>(this);
+    }
 
   private:
     std::optional<QString> nextFile(const QString& filter, const QString& suffix) {

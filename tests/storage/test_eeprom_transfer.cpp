@@ -6,11 +6,13 @@
 #include <vector>
 
 #include "eeprom_transfer.h"
+#include "fake_board.h"
 #include "fake_port.h"
 #include "record_table.h"
 #include "virtual_pacer.h"
 
 using namespace velmora;
+using velmora::test::FakeBoard;
 using velmora::test::FakePort;
 using velmora::test::VirtualPacer;
 
@@ -35,55 +37,23 @@ RecordTable tableOf(const Records& records) {
     return t;
 }
 
-// A controller on a scripted port: it answers "ER" and "EW" requests from an
-// in-memory EEPROM, and can be told to stay silent for some requests.
+// A controller on a scripted port.
 struct Board {
     VirtualPacer pacer;
     SerialLink link;
-    FakePort* port = nullptr;
-    std::array<std::uint8_t, kPageSize * kPageCount> eeprom{};
-    std::vector<int> readRequests;   // page numbers, in order
-    std::vector<int> writeRequests;  // page numbers, in order
-    std::map<int, int> silentReads;  // page -> reads still to ignore
-    std::map<int, int> silentWrites;
-    std::vector<std::uint8_t> pending;
+    FakePort* port = attach();
+    FakeBoard chip{*port};
+    std::array<std::uint8_t, kPageSize* kPageCount>& eeprom = chip.eeprom;
+    std::vector<int>& readRequests = chip.readRequests;
+    std::vector<int>& writeRequests = chip.writeRequests;
+    std::map<int, int>& silentReads = chip.silentReads;
+    std::map<int, int>& silentWrites = chip.silentWrites;
 
-    Board() {
-        eeprom.fill(0xFF);
+    FakePort* attach() {
         auto p = std::make_unique<FakePort>(pacer);
-        port = p.get();
+        FakePort* raw = p.get();
         link.PortHandle = std::move(p);
-        port->onWrite = [this](const std::vector<std::uint8_t>& bytes) { take(bytes); };
-    }
-
-    void take(const std::vector<std::uint8_t>& bytes) {
-        pending.insert(pending.end(), bytes.begin(), bytes.end());
-        if (pending.size() >= 5 && pending[0] == 'E' && pending[1] == 'R') {
-            const int page = pending[2] * 256 + pending[3];
-            pending.clear();
-            readRequests.push_back(page);
-            if (silentReads[page] > 0) {
-                --silentReads[page];
-                return;
-            }
-            std::vector<std::uint8_t> reply{0x12, 0x34};
-            const auto* data = eeprom.data() + page * kPageSize;
-            reply.insert(reply.end(), data, data + kPageSize);
-            reply.push_back(XorSum(reply.data(), reply.size()));
-            port->feed(reply);
-        } else if (pending.size() >= 37 && pending[0] == 'E' && pending[1] == 'W') {
-            const int page = pending[2] * 256 + pending[3];
-            writeRequests.push_back(page);
-            const bool checked = XorSum(pending.data(), 37) == 0;
-            if (silentWrites[page] > 0) {
-                --silentWrites[page];
-            } else if (checked) {
-                std::copy(pending.begin() + 4, pending.begin() + 36,
-                          eeprom.begin() + page * kPageSize);
-                port->feed({0x4F, 0x4B, 0x04});
-            }
-            pending.clear();
-        }
+        return raw;
     }
 
     void store(const UploadPlan& plan) {

@@ -1,0 +1,290 @@
+// Save As, Open, Add from file, and the upload and download of the
+// controller's memory, from the window.
+#include <QAction>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "app_fixture.h"
+#include "fake_board.h"
+
+using namespace velmora;
+using namespace velmora::test;
+
+namespace {
+
+void fill(TForm1& w, int n, int delay = 1) {
+    for (int k = 1; k <= n; ++k) {
+        w.grid.table().AppendRecordRow();
+        for (int c = 1; c <= 8; ++c) w.grid.table().write(k, c, 100 + 10 * k + c);
+        w.grid.table().write(k, 9, delay);
+    }
+    w.BitBtn1->setEnabled(true);
+    w.BitBtn3->setEnabled(true);
+    w.BitBtn5->setEnabled(true);
+}
+
+QByteArray contents(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+bool recorderButtons(const TForm1& w) {
+    return w.BitBtn1->isEnabled() && w.BitBtn3->isEnabled() && w.BitBtn5->isEnabled();
+}
+
+}  // namespace
+
+class StorageCommandsTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void saveAsEmptyTableSaysSo() {
+        FormFixture f;
+        f.form->SaveAsClick();
+        QCOMPARE(f.dialogs.messages.size(), 1u);
+        QCOMPARE(f.dialogs.messages[0].text, QStringLiteral("Lista jest pusta."));
+        QCOMPARE(f.dialogs.messages[0].caption, QStringLiteral("Komunikat"));
+        QVERIFY(f.dialogs.fileDialogFilters.empty());  // no dialog opened
+    }
+
+    void saveThenOpenRoundTrip() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("seq.vlm"));
+        {
+            FormFixture f;
+            fill(*f.form, 3);
+            f.form->grid.table().write(1, 1, 200);
+            f.form->grid.table().write(1, 9, 65000);
+            f.dialogs.fileNames.push_back(path);
+            f.form->SaveAsClick();
+            QCOMPARE(f.dialogs.fileDialogFilters,
+                     std::vector<QString>{QStringLiteral("Pliki Velmora(*.vlm)|vlm")});
+        }
+        const QByteArray bytes = contents(path);
+        QCOMPARE(bytes.size(), 30);
+        QCOMPARE(quint8(bytes[0]), quint8(0xC8));
+        QCOMPARE(quint8(bytes[8]), quint8(0xE8));
+        QCOMPARE(quint8(bytes[9]), quint8(0xFD));
+
+        FormFixture f;
+        TForm1& w = *f.form;
+        fill(w, 5);
+        f.dialogs.fileNames.push_back(path);
+        w.OpenClick();
+        QCOMPARE(w.grid.RecordCount(), 3);
+        QCOMPARE(w.Ed->text(), QStringLiteral("3"));
+        QCOMPARE(w.grid.table().cellText(1, 1), std::string("200"));
+        QCOMPARE(w.grid.table().cellText(1, 9), std::string("65000"));
+        QCOMPARE(w.grid.table().cellText(3, 0), std::string("3"));
+        QCOMPARE(w.grid.table().cell(3, 8), 138);
+        QVERIFY(recorderButtons(w));
+    }
+
+    void addFromFileAppendsAtTheEnd() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("two.vlm"));
+        QByteArray bytes;
+        for (int k = 0; k < 2; ++k)
+            bytes += QByteArray("\x01\x02\x03\x04\x05\x06\x07\xFF\x00\x00", 10);
+        bytes += QByteArray("\x09\x09\x09\x09\x09", 5);  // a partial record is dropped
+        writeFile(path, bytes);
+        FormFixture f;
+        TForm1& w = *f.form;
+        fill(w, 5);
+        w.grid.setRow(2);
+        f.dialogs.fileNames.push_back(path);
+        w.Addfromfile1->trigger();
+        QCOMPARE(w.grid.RecordCount(), 7);
+        QCOMPARE(w.grid.table().cellText(7, 0), std::string("7"));
+        QCOMPARE(w.grid.table().cellText(6, 8), std::string("255"));
+        QCOMPARE(w.grid.table().cellText(7, 9), std::string("0"));
+        QCOMPARE(w.grid.table().cell(5, 1), 151);
+        QCOMPARE(w.grid.Row(), 2);
+        QCOMPARE(w.Ed->text(), QStringLiteral("7"));
+    }
+
+    void addFromAnEmptyFileChangesNothing() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("empty.vlm"));
+        writeFile(path, {});
+        FormFixture f;
+        TForm1& w = *f.form;
+        f.dialogs.fileNames.push_back(path);
+        w.InsertffClick();
+        QCOMPARE(w.grid.RecordCount(), 0);
+        QVERIFY(!recorderButtons(w));
+        QVERIFY(f.dialogs.messages.empty());
+    }
+
+    void openCancelledKeepsTheTable() {
+        FormFixture f;
+        TForm1& w = *f.form;
+        fill(w, 4);
+        w.OpenClick();  // the dialog is cancelled
+        QCOMPARE(w.grid.RecordCount(), 4);
+        QCOMPARE(w.Ed->text(), QStringLiteral("4"));
+        QVERIFY(f.dialogs.messages.empty());
+    }
+
+    void unreadableFileIsReportedAndKeepsTheTable() {
+        QTemporaryDir dir;
+        const QString missing = dir.filePath(QStringLiteral("missing.vlm"));
+        FormFixture f;
+        TForm1& w = *f.form;
+        fill(w, 4);
+        f.dialogs.fileNames.push_back(missing);
+        w.OpenClick();
+        QCOMPARE(w.grid.RecordCount(), 4);
+        QCOMPARE(f.dialogs.messages.size(), 1u);
+        QVERIFY(f.dialogs.messages[0].text.contains(missing));
+        QCOMPARE(f.dialogs.messages[0].caption, QStringLiteral("Błąd"));
+
+        f.dialogs.fileNames.push_back(missing);
+        w.InsertffClick();
+        QCOMPARE(w.grid.RecordCount(), 4);
+        QCOMPARE(f.dialogs.messages.size(), 2u);
+    }
+
+    void openAnEmptyFileShowsAnEmptyTable() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("empty.vlm"));
+        writeFile(path, {});
+        FormFixture f;
+        TForm1& w = *f.form;
+        fill(w, 3);
+        f.dialogs.fileNames.push_back(path);
+        w.OpenClick();
+        QCOMPARE(w.grid.RecordCount(), 0);
+        QVERIFY(w.grid.table().cellText(1, 1).empty());
+        QVERIFY(!recorderButtons(w));
+        QCOMPARE(w.Ed->text(), QStringLiteral("0"));
+    }
+
+    void saveFailureIsReported() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("no/such/dir/seq.vlm"));
+        FormFixture f;
+        fill(*f.form, 2);
+        f.dialogs.fileNames.push_back(path);
+        f.form->SaveAsClick();
+        QCOMPARE(f.dialogs.messages.size(), 1u);
+        QVERIFY(f.dialogs.messages[0].text.contains(path));
+        QVERIFY(!QFile::exists(path));
+    }
+
+    void saveWithABadCellKeepsTheOldFile() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("seq.vlm"));
+        writeFile(path, "old");
+        FormFixture f;
+        fill(*f.form, 2);
+        f.form->grid.table().write(2, 4, kBlank);
+        f.dialogs.fileNames.push_back(path);
+        f.form->guarded([&] { f.form->SaveAsClick(); });
+        QCOMPARE(f.dialogs.messages.size(), 1u);
+        QCOMPARE(f.dialogs.messages[0].caption, QStringLiteral("Velmora"));
+        QCOMPARE(contents(path), QByteArray("old"));
+    }
+
+    void uploadThenDownload() {
+        FormFixture f;
+        TForm1& w = *f.form;
+        fill(w, 16, 1000);
+        w.PlayLoop->setChecked(true);
+        f.connect();
+        FakeBoard board(*static_cast<FakePort*>(w.link.PortHandle.get()));
+        w.LadujClick();
+        QCOMPARE(board.writeRequests, (std::vector<int>{0, 1, 2, 3, 4, 5}));
+        QCOMPARE(board.eeprom[0], 0x83);
+        QCOMPARE(board.eeprom[1], 0xE8);
+        QCOMPARE(f.dialogs.progressReports.back(), std::make_pair(6, 6));
+        // Record 16's channel 8 is 268: the image keeps its low byte, and the
+        // user was asked before anything was written.
+        QCOMPARE(f.dialogs.messages.size(), 1u);
+        QVERIFY(f.dialogs.messages[0].buttons == DialogService::Buttons::OkCancel);
+
+        w.PlayLoop->setChecked(false);
+        w.DeleteAll1Click();
+        w.WczytajClick();
+        QCOMPARE(w.grid.RecordCount(), 16);
+        QVERIFY(w.PlayLoop->isChecked());
+        QCOMPARE(w.grid.table().cell(16, 8), (100 + 160 + 8) & 0xFF);
+        QCOMPARE(w.grid.table().cell(14, 8), 100 + 140 + 8);
+        QCOMPARE(w.grid.table().cell(16, 9), 1000);
+        QVERIFY(recorderButtons(w));
+        QCOMPARE(w.Ed->text(), QStringLiteral("16"));
+    }
+
+    void downloadReadFailureEmptiesTheTable() {
+        FormFixture f;
+        TForm1& w = *f.form;
+        f.connect();
+        FakeBoard board(*static_cast<FakePort*>(w.link.PortHandle.get()));
+        board.eeprom.fill(0x10);  // records without end: page 1 is needed
+        board.silentReads[1] = 4;
+        fill(w, 2);
+        w.WczytajClick();
+        QCOMPARE(f.dialogs.messages.size(), 1u);
+        QCOMPARE(f.dialogs.messages[0].text, QStringLiteral("Błąd odczytu danych z EEPROM"));
+        QCOMPARE(f.dialogs.messages[0].caption, QStringLiteral("Błąd"));
+        QVERIFY(f.dialogs.messages[0].icon == DialogService::Icon::Error);
+        QCOMPARE(w.grid.RecordCount(), 0);
+        QVERIFY(w.grid.table().cellText(1, 1).empty());
+        QVERIFY(!recorderButtons(w));
+    }
+
+    void downloadIsInertDuringALoop() {
+        FormFixture f;
+        TForm1& w = *f.form;
+        f.connect();
+        FakeBoard board(*static_cast<FakePort*>(w.link.PortHandle.get()));
+        fill(w, 2);
+        w.BitBtn2->setEnabled(true);
+        w.WczytajClick();
+        QVERIFY(board.readRequests.empty());
+        QCOMPARE(w.grid.RecordCount(), 2);
+    }
+
+    void uploadWriteFailure() {
+        FormFixture f;
+        TForm1& w = *f.form;
+        f.connect();
+        FakeBoard board(*static_cast<FakePort*>(w.link.PortHandle.get()));
+        board.silentWrites[1] = 1;
+        fill(w, 10);
+        w.LadujClick();
+        QCOMPARE(board.writeRequests, (std::vector<int>{0, 1}));
+        QCOMPARE(f.dialogs.messages.size(), 1u);
+        QCOMPARE(f.dialogs.messages[0].text, QStringLiteral("Błąd zapisu danych do EEPROM"));
+    }
+
+    void uploadThatDoesNotFitAsksFirst() {
+        FormFixture f;
+        TForm1& w = *f.form;
+        f.connect();
+        FakeBoard board(*static_cast<FakePort*>(w.link.PortHandle.get()));
+        fill(w, 2);
+        w.grid.table().write(2, 9, 40000);  // would come back as 7232
+        f.dialogs.answers.push_back(DialogService::Answer::Cancel);
+        w.LadujClick();
+        QCOMPARE(f.dialogs.messages.size(), 1u);
+        QVERIFY(f.dialogs.messages[0].buttons == DialogService::Buttons::OkCancel);
+        QVERIFY(board.writeRequests.empty());
+        w.LadujClick();  // this time: go on
+        QCOMPARE(board.writeRequests, std::vector<int>{0});
+    }
+};
+
+QTEST_MAIN(StorageCommandsTest)
+#include "test_storage_commands.moc"

@@ -1,0 +1,48 @@
+#include "fake_board.h"
+
+#include <algorithm>
+
+namespace velmora::test {
+
+FakeBoard::FakeBoard(FakePort& port) : port_(port) {
+    eeprom.fill(0xFF);
+    port_.onWrite = [this](const std::vector<std::uint8_t>& bytes) { take(bytes); };
+}
+
+void FakeBoard::take(const std::vector<std::uint8_t>& bytes) {
+    pending_.insert(pending_.end(), bytes.begin(), bytes.end());
+    // Position frames and stray bytes are no business of the EEPROM.
+    while (!pending_.empty() && pending_[0] != 'E') pending_.erase(pending_.begin());
+    if (pending_.size() >= 2 && pending_[1] != 'R' && pending_[1] != 'W') {
+        pending_.erase(pending_.begin());
+        return;
+    }
+    if (pending_.size() >= 5 && pending_[1] == 'R') {
+        const int page = pending_[2] * 256 + pending_[3];
+        pending_.clear();
+        readRequests.push_back(page);
+        if (silentReads[page] > 0) {
+            --silentReads[page];
+            return;
+        }
+        std::vector<std::uint8_t> reply{0x12, 0x34};
+        const auto* data = eeprom.data() + page * kPageSize;
+        reply.insert(reply.end(), data, data + kPageSize);
+        reply.push_back(XorSum(reply.data(), reply.size()));
+        port_.feed(reply);
+    } else if (pending_.size() >= 37 && pending_[1] == 'W') {
+        const int page = pending_[2] * 256 + pending_[3];
+        writeRequests.push_back(page);
+        const bool checked = XorSum(pending_.data(), 37) == 0;
+        if (silentWrites[page] > 0) {
+            --silentWrites[page];
+        } else if (checked) {
+            std::copy(pending_.begin() + 4, pending_.begin() + 36,
+                      eeprom.begin() + page * kPageSize);
+            port_.feed({0x4F, 0x4B, 0x04});
+        }
+        pending_.clear();
+    }
+}
+
+}  // namespace velmora::test

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <vector>
+
+#include "fake_port.h"
+#include "serial_link.h"
+
+namespace velmora::test {
+
+// The controller's side of the page exchanges on a fake port: it answers "ER"
+// and "EW" from an in-memory EEPROM (blank, all 0xFF, at first) and can be
+// told to stay silent for some requests.
+class FakeBoard {
+  public:
+    explicit FakeBoard(FakePort& port);
+
+    std::array<std::uint8_t, kPageSize * kPageCount> eeprom{};
+    std::vector<int> readRequests;   // page numbers, in order
+    std::vector<int> writeRequests;  // page numbers, in order
+    std::map<int, int> silentReads;  // page -> requests still to ignore
+    std::map<int, int> silentWrites;
+
+  private:
+    void take(const std::vector<std::uint8_t>& bytes);
+
+    FakePort& port_;
+    std::vector<std::uint8_t> pending_;
+};
+
+}  // namespace velmora::test
