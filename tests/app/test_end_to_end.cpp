@@ -1,0 +1,122 @@
+// The whole program against the virtual board over a pseudo-terminal: live
+// slider frames, a played sequence, and a sequence stored in the board's
+// EEPROM and read back into a fresh window.
+#include <QCheckBox>
+#include <QFile>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "app_fixture.h"
+#include "controls.h"
+#include "qt_serial_port.h"
+#include "sim_process.h"
+
+using namespace velmora;
+using namespace velmora::test;
+
+namespace {
+
+// A window on the real clock and the real serial port, COM1 standing for the
+// board's pseudo-terminal.
+struct LiveWindow {
+    SystemPacer pacer;
+    ScriptedDialogs dialogs;
+    std::unique_ptr<TForm1> form;
+
+    explicit LiveWindow(const std::string& device) {
+        FormServices services;
+        services.pacer = &pacer;
+        services.dialogs = &dialogs;
+        services.openPort = OpenQtSerialPort;
+        services.portNames.setOverride(1, device);
+        form = std::make_unique<TForm1>(std::move(services));
+    }
+};
+
+QStringList frames(const QString& log) {
+    QStringList out;
+    for (const QString& e : SimProcess::logEvents(log))
+        if (e.startsWith(QLatin1String("frame "))) out << e.section(QLatin1String(" v="), 1);
+    return out;
+}
+
+}  // namespace
+
+class EndToEndTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void slidersAndPlaybackReachTheBoard() {
+        QTemporaryDir dir;
+        const QString log = dir.filePath(QStringLiteral("sim.log"));
+        SimProcess sim({QStringLiteral("--log"), log});
+        QVERIFY2(sim.running(), qPrintable(sim.errorString()));
+        LiveWindow live(sim.device());
+        TForm1& w = *live.form;
+        w.Button1Click();
+        QVERIFY(w.link.connected());
+
+        w.ChannelSliders[2]->setPosition(90);
+        for (int k = 1; k <= 3; ++k) {
+            w.grid.table().AppendRecordRow();
+            for (int c = 1; c <= 8; ++c) w.grid.table().write(k, c, 100 + 20 * k + 2 * c);
+            w.grid.table().write(k, 9, 2);
+        }
+        w.BitBtn1->setEnabled(true);
+        w.BitBtn1Click();
+        w.Button1Click();  // disconnect: the port is released
+        QVERIFY(!w.link.connected());
+        QVERIFY(sim.stop());
+
+        QCOMPARE(frames(log), (QStringList{
+                                  "150,150,220,150,150,150,150,150",
+                                  "122,124,126,128,130,132,134,136",
+                                  "142,144,146,148,150,152,154,156",
+                                  "162,164,166,168,170,172,174,176",
+                              }));
+    }
+
+    void sequenceSurvivesTheBoardsMemory() {
+        QTemporaryDir dir;
+        const QString eeprom = dir.filePath(QStringLiteral("eeprom.bin"));
+        SimProcess sim({QStringLiteral("--eeprom"), eeprom});
+        QVERIFY2(sim.running(), qPrintable(sim.errorString()));
+        {
+            LiveWindow live(sim.device());
+            TForm1& w = *live.form;
+            for (int k = 1; k <= 3; ++k) {
+                w.grid.table().AppendRecordRow();
+                for (int c = 1; c <= 8; ++c) w.grid.table().write(k, c, 90 + k + c);
+                w.grid.table().write(k, 9, 1000 * k);
+            }
+            w.PlayLoop->setChecked(true);
+            w.Button1Click();
+            w.LadujClick();
+            QVERIFY(live.dialogs.messages.empty());
+        }
+        QFile file(eeprom);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray chip = file.readAll();
+        QCOMPARE(chip.size(), 16384);
+        // Record 1: delay 1000 with the loop flag, then the eight channels.
+        QCOMPARE(chip.left(10), QByteArray::fromHex("83e85c5d5e5f60616263"));
+        QCOMPARE(chip.mid(30, 2), QByteArray::fromHex("0000"));      // the terminator
+        QCOMPARE(chip.mid(32), QByteArray(16384 - 32, char(0xFF)));  // page 0 only
+
+        LiveWindow fresh(sim.device());
+        TForm1& w = *fresh.form;
+        w.Button1Click();
+        w.WczytajClick();
+        QVERIFY(fresh.dialogs.messages.empty());
+        QCOMPARE(w.grid.RecordCount(), 3);
+        QVERIFY(w.PlayLoop->isChecked());
+        for (int k = 1; k <= 3; ++k) {
+            for (int c = 1; c <= 8; ++c) QCOMPARE(w.grid.table().cell(k, c), 90 + k + c);
+            QCOMPARE(w.grid.table().cell(k, 9), 1000 * k);
+        }
+    }
+};
+
+QTEST_MAIN(EndToEndTest)
+#include "test_end_to_end.moc"
