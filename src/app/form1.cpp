@@ -704,6 +704,9 @@ void TForm1::PlayTimerTimer() {
             }
             // A delay below 1 from a file or the controller plays as 1.
             const int ticks = std::max(1, table.strictRead(r, kDelayColumn));
+            // The send step already took 20 ms; pumping once more before the
+            // wait keeps input from waiting 40 ms for the first pump of it.
+            pacer_.pump();
             for (int i = 1; i < ticks; ++i) {
                 pacer_.sleep(20);
                 pacer_.pump();

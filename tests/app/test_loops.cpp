@@ -119,18 +119,31 @@ class LoopsTest : public QObject {
         QCOMPARE(f.pacer.tickCount() - start, 40u);
     }
 
+    void inputNeverWaitsLongerThanOneTick() {
+        FormFixture f;
+        TForm1& w = *f.form;
+        fill(w, 3, 5);
+        f.connect();
+        std::vector<std::uint32_t> pumps{f.pacer.tickCount()};
+        f.pacer.onPump = [&] { pumps.push_back(f.pacer.tickCount()); };
+        w.BitBtn1Click();
+        for (std::size_t i = 1; i < pumps.size(); ++i) QVERIFY(pumps[i] - pumps[i - 1] <= 20);
+        QCOMPARE(pumps.back() - pumps.front(), 300u);
+    }
+
     void playStartsAtRecordOne() {
         FormFixture f;
         TForm1& w = *f.form;
         fill(w, 5);
         w.grid.setRow(5);
         f.connect();
-        std::vector<int> highlighted;
-        f.pacer.onPump = [&] { highlighted.push_back(w.grid.Row()); };
+        std::vector<int> highlighted;  // the current row as each frame goes out
+        portOf(w).onWrite = [&](const std::vector<std::uint8_t>&) {
+            highlighted.push_back(w.grid.Row());
+        };
         const int slider = w.ChannelSliders[0]->Position();
         w.BitBtn1Click();
         QCOMPARE(framesByChannel1(portOf(w)), (std::vector<int>{110, 120, 130, 140, 150}));
-        highlighted.resize(5);  // the last pump ends the run
         QCOMPARE(highlighted, (std::vector<int>{1, 2, 3, 4, 5}));
         QCOMPARE(w.ChannelSliders[0]->Position(), slider);  // the sliders do not follow
     }

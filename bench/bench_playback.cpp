@@ -1,0 +1,155 @@
+// Playback against velmora-sim over a real pseudo-terminal.
+//
+//   bench_playback [records]
+//
+// Pace: a sequence of `records` (500) records is played at delay 1 and at
+// delay 5; from the board's time stamps of the first and last frame, the time
+// the records took is compared with records x delay x 20 ms. The loop corrects
+// no drift, so this ratio is our overhead per record.
+//
+// Responsiveness: while a sequence with delay 5 plays, another thread posts an
+// event to the window every 7 ms; the time from posting to handling shows how
+// long input waits for the loop's next pump.
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include "dialogs.h"
+#include "form1.h"
+#include "qt_serial_port.h"
+#include "sim_process.h"
+
+using namespace velmora;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+class NoDialogs final : public DialogService {
+  public:
+    Answer message(QWidget*, const QString& text, const QString&, Icon, Buttons) override {
+        std::fprintf(stderr, "message: %s\n", qPrintable(text));
+        return Answer::Ok;
+    }
+    std::optional<QString> openFileName(QWidget*, const QString&, const QString&) override {
+        return {};
+    }
+    std::optional<QString> saveFileName(QWidget*, const QString&, const QString&) override {
+        return {};
+    }
+    void exec(QDialog&) override {}
+    std::unique_ptr<ProgressBox> progress(QWidget*, const QString&) override { return nullptr; }
+};
+
+// An event that carries the moment it was posted.
+class Stamp final : public QEvent {
+  public:
+    Stamp() : QEvent(QEvent::User), posted(Clock::now()) {}
+    Clock::time_point posted;
+};
+
+class Receiver final : public QObject {
+  public:
+    std::vector<double> delaysMs;
+    bool event(QEvent* e) override {
+        if (e->type() != QEvent::User) return QObject::event(e);
+        const auto waited = Clock::now() - static_cast<Stamp*>(e)->posted;
+        delaysMs.push_back(std::chrono::duration<double, std::milli>(waited).count());
+        return true;
+    }
+};
+
+void fill(TForm1& w, int records, int delay) {
+    w.DeleteAll1Click();
+    for (int k = 1; k <= records; ++k) {
+        w.grid.table().AppendRecordRow();
+        for (int c = 1; c <= 8; ++c) w.grid.table().write(k, c, 90 + (k * 7 + c * 13) % 131);
+        w.grid.table().write(k, 9, delay);
+    }
+    w.BitBtn1->setEnabled(true);
+}
+
+double frameSpanSeconds(const QString& log) {
+    double first = -1, last = -1;
+    int frames = 0;
+    QFile file(log);
+    if (!file.open(QIODevice::ReadOnly)) return -1;
+    while (!file.atEnd()) {
+        const QString line = QString::fromUtf8(file.readLine());
+        if (line.section(QLatin1Char(' '), 1, 1) != QLatin1String("frame")) continue;
+        const double t = line.section(QLatin1Char(' '), 0, 0).toDouble();
+        if (first < 0) first = t;
+        last = t;
+        ++frames;
+    }
+    return frames > 1 ? last - first : -1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    const int records = argc > 1 ? std::atoi(argv[1]) : 500;
+    qputenv("VELMORA_SIM", VELMORA_SIM_PATH);
+
+    for (const int delay : {1, 5}) {
+        QTemporaryDir dir;
+        const QString log = dir.filePath(QStringLiteral("sim.log"));
+        test::SimProcess sim({QStringLiteral("--log"), log});
+        if (!sim.running()) {
+            std::fprintf(stderr, "velmora-sim: %s\n", qPrintable(sim.errorString()));
+            return 1;
+        }
+        SystemPacer pacer;
+        NoDialogs dialogs;
+        FormServices services;
+        services.pacer = &pacer;
+        services.dialogs = &dialogs;
+        services.openPort = OpenQtSerialPort;
+        services.portNames.setOverride(1, sim.device());
+        TForm1 w(std::move(services));
+        fill(w, records, delay);
+        w.Button1Click();
+
+        Receiver receiver;
+        std::atomic<bool> playing{true};
+        std::thread poster;
+        if (delay == 5) {
+            poster = std::thread([&] {
+                while (playing) {
+                    QCoreApplication::postEvent(&receiver, new Stamp);
+                    std::this_thread::sleep_for(std::chrono::milliseconds(7));
+                }
+            });
+        }
+        w.BitBtn1Click();
+        playing = false;
+        if (poster.joinable()) poster.join();
+        QCoreApplication::processEvents();
+        w.Button1Click();
+        sim.stop();
+
+        // The span from the first frame to the last covers records - 1 holds.
+        const double measured = frameSpanSeconds(log);
+        const double nominal = (records - 1) * delay * 0.020;
+        std::printf(
+            "pace  delay %d: %d records, first to last frame %.3f s, nominal %.3f s, "
+            "ratio %.4f\n",
+            delay, records, measured, nominal, measured / nominal);
+        if (!receiver.delaysMs.empty()) {
+            auto d = receiver.delaysMs;
+            std::sort(d.begin(), d.end());
+            std::printf(
+                "input delay during playback: %zu events, median %.1f ms, p99 %.1f ms, "
+                "max %.1f ms\n",
+                d.size(), d[d.size() / 2], d[d.size() * 99 / 100], d.back());
+        }
+    }
+    return 0;
+}
