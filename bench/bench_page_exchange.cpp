@@ -31,21 +31,21 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "bench_util.h"
 #include "pacer.h"
 #include "qt_serial_port.h"
 #include "serial_link.h"
 #include "sim_process.h"
 
-namespace {
+using velmora::bench::timeMs;
 
-using Clock = std::chrono::steady_clock;
+namespace {
 
 constexpr double kWriteFloorMs = 115 + 10 + 4 + 32 + 1;
 constexpr double kReadFloorMs = 5;
@@ -61,13 +61,6 @@ Stats summarise(const std::vector<double>& ms) {
     for (double v : ms) s.mean += v;
     s.mean /= double(ms.size());
     return s;
-}
-
-template <typename F>
-double timeMs(F&& f) {
-    const auto t0 = Clock::now();
-    f();
-    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
 }
 
 void report(const char* what, const Stats& s, double floor, const char* why) {

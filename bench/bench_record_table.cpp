@@ -1,36 +1,23 @@
 // Record table with a million records: the editing operations must stay
 // instant, and the table must stay small. Run by hand; prints times in ms and
 // the peak resident set size.
-#include <sys/resource.h>
-
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QTableView>
 #include <cstdio>
 #include <functional>
 
+#include "bench_util.h"
 #include "record_grid.h"
 #include "record_table_model.h"
 
 using namespace velmora;
+using velmora::bench::peakRssKb;
+using velmora::bench::timeMs;
 
 namespace {
 
 constexpr int kRecords = 1'000'000;
 constexpr int kRepeats = 100;
-
-double timeMs(const std::function<void()>& work) {
-    QElapsedTimer timer;
-    timer.start();
-    work();
-    return static_cast<double>(timer.nsecsElapsed()) / 1e6;
-}
-
-long peakRssKb() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
 
 void report(const char* what, double ms) {
     std::printf("%-44s %10.3f ms\n", what, ms);

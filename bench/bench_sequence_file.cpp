@@ -1,36 +1,22 @@
 // A sequence file of a million records (10 MB): saving it and opening it
 // again must each take at most a second and stay well inside 150 MB. Run by
 // hand; prints times in ms and the peak resident set size.
-#include <sys/resource.h>
-
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <cstdio>
-#include <functional>
 
+#include "bench_util.h"
 #include "record_table.h"
 #include "sequence_file.h"
 
 using namespace velmora;
+using velmora::bench::peakRssKb;
+using velmora::bench::timeMs;
 
 namespace {
 
 constexpr int kRecords = 1'000'000;
-
-double timeMs(const std::function<void()>& work) {
-    QElapsedTimer timer;
-    timer.start();
-    work();
-    return static_cast<double>(timer.nsecsElapsed()) / 1e6;
-}
-
-long peakRssKb() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
 
 void report(const char* what, double ms) {
     std::printf("%-44s %10.3f ms   peak RSS %7.1f MB\n", what, ms, double(peakRssKb()) / 1024.0);

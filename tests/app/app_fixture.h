@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QPushButton>
 #include <QString>
 #include <deque>
 #include <functional>
@@ -72,9 +73,10 @@ class ScriptedDialogs final : public DialogService {
     std::optional<QString> nextFile(const QString& filter, const QString& suffix) {
         fileDialogFilters.push_back(filter + QLatin1Char('|') + suffix);
         if (fileNames.empty()) return std::nullopt;
-        auto name = fileNames.front();
+        const bool chosen = fileNames.front().has_value();
+        const QString name = chosen ? *fileNames.front() : QString();
         fileNames.pop_front();
-        return name;
+        return chosen ? std::optional<QString>(name) : std::nullopt;
     }
 };
 
@@ -124,5 +126,17 @@ struct FormFixture {
   private:
     std::size_t seen_ = 0;
 };
+
+// Puts `n` records into the window's table as a loaded file would: channel c
+// of record k is 100 + 10k + c, the delay `delay`; Play, Begin, End enabled.
+inline void FillRecords(TForm1& w, int n, int delay = 1) {
+    for (int k = 1; k <= n; ++k) {
+        w.grid.table().AppendRecordRow();
+        for (int c = 1; c <= 8; ++c) w.grid.table().write(k, c, 100 + 10 * k + c);
+        w.grid.table().write(k, 9, delay);
+    }
+    if (n > 0)
+        for (QPushButton* b : {w.BitBtn1, w.BitBtn3, w.BitBtn5}) b->setEnabled(true);
+}
 
 }  // namespace velmora::test

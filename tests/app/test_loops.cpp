@@ -15,17 +15,6 @@ using namespace velmora::test;
 
 namespace {
 
-// Record k: channel c = 100 + 10k + c, delay `delay`.
-void fill(TForm1& w, int n, int delay = 1) {
-    for (int k = 1; k <= n; ++k) {
-        w.grid.table().AppendRecordRow();
-        for (int c = 1; c <= 8; ++c) w.grid.table().write(k, c, 100 + 10 * k + c);
-        w.grid.table().write(k, 9, delay);
-    }
-    w.BitBtn1->setEnabled(true);
-    w.BitBtn3->setEnabled(true);
-    w.BitBtn5->setEnabled(true);
-}
 
 // The first byte of every frame written: channel 1 / 2, one frame each.
 std::vector<int> framesByChannel1(const FakePort& port) {
@@ -73,7 +62,7 @@ class LoopsTest : public QObject {
     void oneRecordPlaysOnce() {
         FormFixture f;
         TForm1& w = *f.form;
-        fill(w, 1);
+        FillRecords(w, 1);
         f.connect();
         const auto start = f.pacer.tickCount();
         w.BitBtn1Click();
@@ -85,7 +74,7 @@ class LoopsTest : public QObject {
     void loopRepeatsUntilStop() {
         FormFixture f;
         TForm1& w = *f.form;
-        fill(w, 1);
+        FillRecords(w, 1);
         w.PlayLoop->setChecked(true);
         f.connect();
         const auto start = f.pacer.tickCount();
@@ -100,7 +89,7 @@ class LoopsTest : public QObject {
     void delayHoldsTheRecordForItsTicks() {
         FormFixture f;
         TForm1& w = *f.form;
-        fill(w, 2, 3);
+        FillRecords(w, 2, 3);
         f.connect();
         const auto start = f.pacer.tickCount();
         w.BitBtn1Click();
@@ -112,7 +101,7 @@ class LoopsTest : public QObject {
     void delayBelowOnePlaysAsOne() {
         FormFixture f;
         TForm1& w = *f.form;
-        fill(w, 2, 0);
+        FillRecords(w, 2, 0);
         w.grid.table().write(2, 9, -5);
         const auto start = f.pacer.tickCount();
         w.BitBtn1Click();
@@ -122,7 +111,7 @@ class LoopsTest : public QObject {
     void inputNeverWaitsLongerThanOneTick() {
         FormFixture f;
         TForm1& w = *f.form;
-        fill(w, 3, 5);
+        FillRecords(w, 3, 5);
         f.connect();
         std::vector<std::uint32_t> pumps{f.pacer.tickCount()};
         f.pacer.onPump = [&] { pumps.push_back(f.pacer.tickCount()); };
@@ -134,7 +123,7 @@ class LoopsTest : public QObject {
     void playStartsAtRecordOne() {
         FormFixture f;
         TForm1& w = *f.form;
-        fill(w, 5);
+        FillRecords(w, 5);
         w.grid.setRow(5);
         f.connect();
         std::vector<int> highlighted;  // the current row as each frame goes out
@@ -153,7 +142,7 @@ class LoopsTest : public QObject {
         for (const bool connected : {true, false}) {
             FormFixture f;
             TForm1& w = *f.form;
-            fill(w, 3, 2);
+            FillRecords(w, 3, 2);
             if (connected) f.connect();
             w.BitBtn1Click();
             (connected ? sleepsWith : sleepsWithout) = f.pacer.sleeps;
@@ -165,7 +154,7 @@ class LoopsTest : public QObject {
     void connectAndDisconnectDuringPlayback() {
         FormFixture f;
         TForm1& w = *f.form;
-        fill(w, 4, 2);
+        FillRecords(w, 4, 2);
         const auto start = f.pacer.tickCount();
         std::vector<std::vector<std::uint8_t>> written;
         f.pacer.at(start + 50, [&] { w.Button1Click(); });  // connect during record 2
@@ -182,7 +171,7 @@ class LoopsTest : public QObject {
     void stopDuringALongDelay() {
         FormFixture f;
         TForm1& w = *f.form;
-        fill(w, 3, 50);
+        FillRecords(w, 3, 50);
         f.connect();
         const auto start = f.pacer.tickCount();
         bool checked = false;
@@ -204,7 +193,7 @@ class LoopsTest : public QObject {
     void untickingLoopMakesTheRunTheLast() {
         FormFixture f;
         TForm1& w = *f.form;
-        fill(w, 3);
+        FillRecords(w, 3);
         w.PlayLoop->setChecked(true);
         f.connect();
         const auto start = f.pacer.tickCount();
@@ -217,7 +206,7 @@ class LoopsTest : public QObject {
     void delayChangedDuringAWait() {
         FormFixture f;
         TForm1& w = *f.form;
-        fill(w, 2, 5);
+        FillRecords(w, 2, 5);
         f.connect();
         const auto start = f.pacer.tickCount();
         f.pacer.at(start + 40, [&] { w.DELAY->setValue(2); });
@@ -229,7 +218,7 @@ class LoopsTest : public QObject {
     void stopThenPlayNests() {
         FormFixture f;
         TForm1& w = *f.form;
-        fill(w, 2, 10);
+        FillRecords(w, 2, 10);
         f.connect();
         const auto start = f.pacer.tickCount();
         int depth = 0;
@@ -249,7 +238,7 @@ class LoopsTest : public QObject {
     void closingDuringPlayback() {
         FormFixture f;
         TForm1& w = *f.form;
-        fill(w, 3, 10);
+        FillRecords(w, 3, 10);
         w.PlayLoop->setChecked(true);
         f.connect();
         w.show();
@@ -264,7 +253,7 @@ class LoopsTest : public QObject {
     void badCellEndsPlayback() {
         FormFixture f;
         TForm1& w = *f.form;
-        fill(w, 3);
+        FillRecords(w, 3);
         w.grid.table().write(2, 4, kBlank);
         f.connect();
         w.guarded([&] { w.BitBtn1Click(); });
@@ -299,7 +288,7 @@ class LoopsTest : public QObject {
     void recordOverwritesThenAppends() {
         FormFixture f;
         TForm1& w = *f.form;
-        fill(w, 3, 7);
+        FillRecords(w, 3, 7);
         f.connect();
         f.takeWritten();
         w.ChannelRecBoxes[1]->setChecked(true);
@@ -333,7 +322,7 @@ class LoopsTest : public QObject {
     void recordFromTheLastRowAppends() {
         FormFixture f;
         TForm1& w = *f.form;
-        fill(w, 3);
+        FillRecords(w, 3);
         w.grid.setRow(3);
         const auto start = f.pacer.tickCount();
         f.pacer.at(start, [&] { w.BitBtn2Click(); });  // in the first pass's wait
@@ -345,7 +334,7 @@ class LoopsTest : public QObject {
     void recorderButtonsWhileRecording() {
         FormFixture f;
         TForm1& w = *f.form;
-        fill(w, 2);
+        FillRecords(w, 2);
         const auto start = f.pacer.tickCount();
         bool checked = false;
         f.pacer.at(start, [&] {

@@ -15,15 +15,6 @@ using namespace velmora::test;
 
 namespace {
 
-// Fills the table with `n` records whose channel c of record k is 100 + 10k + c
-// and whose delay is k.
-void fill(TForm1& w, int n) {
-    for (int k = 1; k <= n; ++k) {
-        w.grid.table().AppendRecordRow();
-        for (int c = 1; c <= 8; ++c) w.grid.table().write(k, c, 100 + 10 * k + c);
-        w.grid.table().write(k, 9, k);
-    }
-}
 
 int channel(const TForm1& w, int row, int c) {
     return w.grid.table().cell(row, c);
@@ -64,7 +55,7 @@ class RecordEditingTest : public QObject {
     void newInTheMiddleCopiesTheRecordBelow() {
         FormFixture f;
         TForm1& w = *f.form;
-        fill(w, 5);
+        FillRecords(w, 5);
         w.grid.setRow(3);
         w.DELAY->setValue(9);  // writes the delay of record 3 first
         w.ChannelRecBoxes[7]->setChecked(true);
@@ -83,7 +74,7 @@ class RecordEditingTest : public QObject {
     void newAtTheLastRowCopiesIt() {
         FormFixture f;
         TForm1& w = *f.form;
-        fill(w, 5);
+        FillRecords(w, 5);
         w.grid.setRow(5);
         w.NewElClick();
         for (int c = 1; c <= 8; ++c) QCOMPARE(channel(w, 5, c), channel(w, 6, c));
@@ -106,7 +97,7 @@ class RecordEditingTest : public QObject {
         TForm1& w = *f.form;
         w.RecordClipboard = {1, 2, 3, 4, 5, 6, 7, 8, 9};
         w.ClipboardFilled = true;
-        fill(w, records);
+        FillRecords(w, records);
         if (records) w.grid.setRow(row);
         w.PasteElClick();
         QCOMPARE(w.grid.RecordCount(), records + 1);
@@ -120,7 +111,7 @@ class RecordEditingTest : public QObject {
     void pasteBeforeCopyDoesNothingFromAnyEntry() {
         FormFixture f;
         TForm1& w = *f.form;
-        fill(w, 2);
+        FillRecords(w, 2);
         w.PasteEl->click();   // disabled
         w.Paste1->trigger();  // disabled
         w.Paste3->trigger();  // the pop-up's, always enabled
@@ -135,7 +126,7 @@ class RecordEditingTest : public QObject {
     void deleteLastAndOnlyRecord() {
         FormFixture f;
         TForm1& w = *f.form;
-        fill(w, 3);
+        FillRecords(w, 3);
         w.grid.setRow(3);
         const int sliderBefore = w.ChannelSliders[0]->Position();
         w.DeleteElClick();
@@ -156,7 +147,7 @@ class RecordEditingTest : public QObject {
     void cutThenPaste() {
         FormFixture f;
         TForm1& w = *f.form;
-        fill(w, 3);
+        FillRecords(w, 3);
         w.grid.setRow(2);
         w.CutElClick();
         QCOMPARE(w.grid.RecordCount(), 2);
@@ -169,7 +160,7 @@ class RecordEditingTest : public QObject {
     void deleteAllKeepsTheClipboard() {
         FormFixture f;
         TForm1& w = *f.form;
-        fill(w, 5);
+        FillRecords(w, 5);
         w.grid.setRow(4);
         w.CopyElClick();
         w.DeleteAll1Click();
@@ -184,7 +175,7 @@ class RecordEditingTest : public QObject {
     void commandsDuringALoop() {
         FormFixture f;
         TForm1& w = *f.form;
-        fill(w, 3);
+        FillRecords(w, 3);
         w.grid.setRow(2);
         w.BitBtn2->setEnabled(true);
         w.ClipboardFilled = true;
@@ -200,7 +191,7 @@ class RecordEditingTest : public QObject {
     void copyStopsAtABadCell() {
         FormFixture f;
         TForm1& w = *f.form;
-        fill(w, 1);
+        FillRecords(w, 1);
         w.grid.table().write(1, 3, kBlank);
         w.RecordClipboard = {9, 9, 9, 9, 9, 9, 9, 9, 9};
         w.guarded([&] { w.CutElClick(); });
@@ -215,7 +206,8 @@ class RecordEditingTest : public QObject {
     void beginAndEnd() {
         FormFixture f;
         TForm1& w = *f.form;
-        fill(w, 4);
+        FillRecords(w, 4);
+        w.grid.table().write(4, 9, 4);
         int clicks = 0;
         auto load = w.grid.onClick;
         w.grid.onClick = [&] {
@@ -235,7 +227,7 @@ class RecordEditingTest : public QObject {
     void loadingLimitsOutOfRangeValues() {
         FormFixture f;
         TForm1& w = *f.form;
-        fill(w, 2);
+        FillRecords(w, 2);
         w.grid.table().write(2, 9, 0);
         w.grid.table().write(2, 1, 300);
         w.grid.table().write(2, 2, 300);
@@ -264,7 +256,7 @@ class RecordEditingTest : public QObject {
     void clickEventOncePerUserAction() {
         FormFixture f;
         TForm1& w = *f.form;
-        fill(w, 5);
+        FillRecords(w, 5);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         int clicks = 0;
@@ -317,11 +309,13 @@ class RecordEditingTest : public QObject {
         FormFixture f;
         TForm1& w = *f.form;
         w.DELAY->setValue(3);  // no records: nothing to write
-        fill(w, 2);
+        FillRecords(w, 2);
         w.grid.setRow(2);
         w.BitBtn2->setEnabled(true);  // also during a loop
+        QCOMPARE(w.DELAY->value(), 1);  // loaded from record 2
         w.DELAY->stepUp();
-        QCOMPARE(w.grid.table().cellText(2, 9), std::string("3"));
+        QCOMPARE(w.grid.table().cellText(2, 9), std::string("2"));
+        QCOMPARE(w.grid.table().cellText(1, 9), std::string("1"));
     }
 };
 

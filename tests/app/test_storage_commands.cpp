@@ -17,16 +17,6 @@ using namespace velmora::test;
 
 namespace {
 
-void fill(TForm1& w, int n, int delay = 1) {
-    for (int k = 1; k <= n; ++k) {
-        w.grid.table().AppendRecordRow();
-        for (int c = 1; c <= 8; ++c) w.grid.table().write(k, c, 100 + 10 * k + c);
-        w.grid.table().write(k, 9, delay);
-    }
-    w.BitBtn1->setEnabled(true);
-    w.BitBtn3->setEnabled(true);
-    w.BitBtn5->setEnabled(true);
-}
 
 QByteArray contents(const QString& path) {
     QFile file(path);
@@ -63,7 +53,7 @@ class StorageCommandsTest : public QObject {
         const QString path = dir.filePath(QStringLiteral("seq.vlm"));
         {
             FormFixture f;
-            fill(*f.form, 3);
+            FillRecords(*f.form, 3);
             f.form->grid.table().write(1, 1, 200);
             f.form->grid.table().write(1, 9, 65000);
             f.dialogs.fileNames.push_back(path);
@@ -79,7 +69,7 @@ class StorageCommandsTest : public QObject {
 
         FormFixture f;
         TForm1& w = *f.form;
-        fill(w, 5);
+        FillRecords(w, 5);
         f.dialogs.fileNames.push_back(path);
         w.OpenClick();
         QCOMPARE(w.grid.RecordCount(), 3);
@@ -101,7 +91,7 @@ class StorageCommandsTest : public QObject {
         writeFile(path, bytes);
         FormFixture f;
         TForm1& w = *f.form;
-        fill(w, 5);
+        FillRecords(w, 5);
         w.grid.setRow(2);
         f.dialogs.fileNames.push_back(path);
         w.Addfromfile1->trigger();
@@ -130,7 +120,7 @@ class StorageCommandsTest : public QObject {
     void openCancelledKeepsTheTable() {
         FormFixture f;
         TForm1& w = *f.form;
-        fill(w, 4);
+        FillRecords(w, 4);
         w.OpenClick();  // the dialog is cancelled
         QCOMPARE(w.grid.RecordCount(), 4);
         QCOMPARE(w.Ed->text(), QStringLiteral("4"));
@@ -142,7 +132,7 @@ class StorageCommandsTest : public QObject {
         const QString missing = dir.filePath(QStringLiteral("missing.vlm"));
         FormFixture f;
         TForm1& w = *f.form;
-        fill(w, 4);
+        FillRecords(w, 4);
         f.dialogs.fileNames.push_back(missing);
         w.OpenClick();
         QCOMPARE(w.grid.RecordCount(), 4);
@@ -162,7 +152,7 @@ class StorageCommandsTest : public QObject {
         writeFile(path, {});
         FormFixture f;
         TForm1& w = *f.form;
-        fill(w, 3);
+        FillRecords(w, 3);
         f.dialogs.fileNames.push_back(path);
         w.OpenClick();
         QCOMPARE(w.grid.RecordCount(), 0);
@@ -175,7 +165,7 @@ class StorageCommandsTest : public QObject {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("no/such/dir/seq.vlm"));
         FormFixture f;
-        fill(*f.form, 2);
+        FillRecords(*f.form, 2);
         f.dialogs.fileNames.push_back(path);
         f.form->SaveAsClick();
         QCOMPARE(f.dialogs.messages.size(), 1u);
@@ -188,7 +178,7 @@ class StorageCommandsTest : public QObject {
         const QString path = dir.filePath(QStringLiteral("seq.vlm"));
         writeFile(path, "old");
         FormFixture f;
-        fill(*f.form, 2);
+        FillRecords(*f.form, 2);
         f.form->grid.table().write(2, 4, kBlank);
         f.dialogs.fileNames.push_back(path);
         f.form->guarded([&] { f.form->SaveAsClick(); });
@@ -200,7 +190,7 @@ class StorageCommandsTest : public QObject {
     void uploadThenDownload() {
         FormFixture f;
         TForm1& w = *f.form;
-        fill(w, 16, 1000);
+        FillRecords(w, 16, 1000);
         w.PlayLoop->setChecked(true);
         f.connect();
         FakeBoard board(*static_cast<FakePort*>(w.link.PortHandle.get()));
@@ -233,7 +223,7 @@ class StorageCommandsTest : public QObject {
         FakeBoard board(*static_cast<FakePort*>(w.link.PortHandle.get()));
         board.eeprom.fill(0x10);  // records without end: page 1 is needed
         board.silentReads[1] = 4;
-        fill(w, 2);
+        FillRecords(w, 2);
         w.WczytajClick();
         QCOMPARE(f.dialogs.messages.size(), 1u);
         QCOMPARE(f.dialogs.messages[0].text, QStringLiteral("Błąd odczytu danych z EEPROM"));
@@ -249,7 +239,7 @@ class StorageCommandsTest : public QObject {
         TForm1& w = *f.form;
         f.connect();
         FakeBoard board(*static_cast<FakePort*>(w.link.PortHandle.get()));
-        fill(w, 2);
+        FillRecords(w, 2);
         w.BitBtn2->setEnabled(true);
         w.WczytajClick();
         QVERIFY(board.readRequests.empty());
@@ -262,7 +252,7 @@ class StorageCommandsTest : public QObject {
         f.connect();
         FakeBoard board(*static_cast<FakePort*>(w.link.PortHandle.get()));
         board.silentWrites[1] = 1;
-        fill(w, 10);
+        FillRecords(w, 10);
         w.LadujClick();
         QCOMPARE(board.writeRequests, (std::vector<int>{0, 1}));
         QCOMPARE(f.dialogs.messages.size(), 1u);
@@ -274,7 +264,7 @@ class StorageCommandsTest : public QObject {
         TForm1& w = *f.form;
         f.connect();
         FakeBoard board(*static_cast<FakePort*>(w.link.PortHandle.get()));
-        fill(w, 2);
+        FillRecords(w, 2);
         w.grid.table().write(2, 9, 40000);  // would come back as 7232
         f.dialogs.answers.push_back(DialogService::Answer::Cancel);
         w.LadujClick();

@@ -1,27 +1,13 @@
 #include <QtTest>
 
 #include "record_grid.h"
+#include "record_patterns.h"
 
 using namespace velmora;
+using namespace velmora::test;
 
 namespace {
 
-// Record k holds 100k + c in channel c and k as its delay.
-RecordCells pattern(int k) {
-    RecordCells cells{};
-    for (int c = 0; c < 8; ++c) cells[static_cast<std::size_t>(c)] = 100 * k + c + 1;
-    cells[8] = k;
-    return cells;
-}
-
-std::vector<RecordCells> patterns(int n) {
-    std::vector<RecordCells> out;
-    for (int k = 1; k <= n; ++k) out.push_back(pattern(k));
-    return out;
-}
-
-constexpr RecordCells kBlankCells{kBlank, kBlank, kBlank, kBlank, kBlank,
-                                  kBlank, kBlank, kBlank, kBlank};
 constexpr int kNew = 99;  // rowIds' mark for the row under test
 
 // Which pattern each grid row holds: k, 0 for blank, kNew for `fresh`, -1 else.

@@ -1,28 +1,12 @@
 #include <QtTest>
 
+#include "record_patterns.h"
 #include "record_table.h"
 
 using namespace velmora;
+using namespace velmora::test;
 
 namespace {
-
-// Record k holds 100k + c in channel c and k as its delay, so every row tells
-// which record it holds.
-RecordCells pattern(int k) {
-    RecordCells cells{};
-    for (int c = 0; c < 8; ++c) cells[static_cast<std::size_t>(c)] = 100 * k + c + 1;
-    cells[8] = k;
-    return cells;
-}
-
-std::vector<RecordCells> patterns(int n) {
-    std::vector<RecordCells> out;
-    for (int k = 1; k <= n; ++k) out.push_back(pattern(k));
-    return out;
-}
-
-constexpr RecordCells kBlankCells{kBlank, kBlank, kBlank, kBlank, kBlank,
-                                  kBlank, kBlank, kBlank, kBlank};
 
 // Which pattern each grid row 1..rowCount-1 holds: k, 0 for a blank row,
 // -1 for anything else.

@@ -3,24 +3,13 @@
 #include <QtTest>
 
 #include "record_grid.h"
+#include "record_patterns.h"
 #include "record_table_model.h"
 
 using namespace velmora;
+using namespace velmora::test;
 
 namespace {
-
-RecordCells pattern(int k) {
-    RecordCells cells{};
-    for (int c = 0; c < 8; ++c) cells[static_cast<std::size_t>(c)] = 100 * k + c + 1;
-    cells[8] = k;
-    return cells;
-}
-
-std::vector<RecordCells> patterns(int n) {
-    std::vector<RecordCells> out;
-    for (int k = 1; k <= n; ++k) out.push_back(pattern(k));
-    return out;
-}
 
 // Every model signal in order, with the model's row count when it came: a
 // begin* must arrive while the model still shows the old rows.

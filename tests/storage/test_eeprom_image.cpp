@@ -4,11 +4,14 @@
 #include <vector>
 
 #include "eeprom_image.h"
+#include "image_records.h"
 #include "record_table.h"
 
 using namespace velmora;
+using velmora::test::Records;
+using velmora::test::sequence;
+using velmora::test::tableOf;
 
-using Records = std::vector<RecordCells>;
 Q_DECLARE_METATYPE(velmora::RecordCells)
 Q_DECLARE_METATYPE(Records)
 Q_DECLARE_METATYPE(velmora::UploadProblem::Kind)
@@ -17,24 +20,6 @@ namespace {
 
 RecordCells rec(std::int32_t delay, std::int32_t c1 = 150, std::int32_t rest = 150) {
     return {c1, rest, rest, rest, rest, rest, rest, rest, delay};
-}
-
-// n records that all survive the image unchanged and differ from each other.
-Records sequence(int n) {
-    Records out;
-    for (int i = 0; i < n; ++i) {
-        RecordCells c{};
-        for (int ch = 0; ch < 8; ++ch) c[std::size_t(ch)] = (i * 13 + ch * 29) & 0xFF;
-        c[8] = 1 + (i * 97) % 32767;
-        out.push_back(c);
-    }
-    return out;
-}
-
-RecordTable tableOf(const Records& records) {
-    RecordTable t;
-    t.appendRecords(records);
-    return t;
 }
 
 QByteArray bytesOf(const std::uint8_t* p, std::size_t n) {

@@ -8,34 +8,19 @@
 #include "eeprom_transfer.h"
 #include "fake_board.h"
 #include "fake_port.h"
+#include "image_records.h"
 #include "record_table.h"
 #include "virtual_pacer.h"
 
 using namespace velmora;
 using velmora::test::FakeBoard;
 using velmora::test::FakePort;
+using velmora::test::Records;
+using velmora::test::sequence;
+using velmora::test::tableOf;
 using velmora::test::VirtualPacer;
 
-using Records = std::vector<RecordCells>;
-
 namespace {
-
-Records sequence(int n) {
-    Records out;
-    for (int i = 0; i < n; ++i) {
-        RecordCells c{};
-        for (int ch = 0; ch < 8; ++ch) c[std::size_t(ch)] = (i * 13 + ch * 29) & 0xFF;
-        c[8] = 1 + (i * 97) % 32767;
-        out.push_back(c);
-    }
-    return out;
-}
-
-RecordTable tableOf(const Records& records) {
-    RecordTable t;
-    t.appendRecords(records);
-    return t;
-}
 
 // A controller on a scripted port.
 struct Board {

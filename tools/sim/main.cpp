@@ -278,7 +278,9 @@ class Board {
 
     void readPage(int page) {
         const auto data = eeprom_.page(static_cast<std::size_t>(page));
-        std::vector<std::uint8_t> r(kReadReplyLead, kReadReplyLead + 2);
+        std::vector<std::uint8_t> r;
+        r.reserve(2 + data.size() + 1);
+        r.insert(r.end(), kReadReplyLead, kReadReplyLead + 2);
         r.insert(r.end(), data.begin(), data.end());
         r.push_back(XorOf(r.data(), r.size()));
         if (readsToDrop_ > 0) {
