@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QToolTip>
+#include <QWheelEvent>
 
 #include "record_grid.h"
 
@@ -26,24 +27,51 @@ TrackBar::TrackBar(QWidget* parent) : QSlider(Qt::Vertical, parent) {
     setInvertedControls(true);
     setValue(160);
     connect(this, &QSlider::valueChanged, this, &TrackBar::changed);
-    connect(this, &QAbstractSlider::actionTriggered, this, [this] { userActed_ = true; });
-    connect(this, &QSlider::sliderPressed, this, [this] { userActed_ = true; });
+}
+
+void TrackBar::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) leftPressed_ = true;
+    QSlider::mousePressEvent(event);
 }
 
 void TrackBar::mouseReleaseEvent(QMouseEvent* event) {
     QSlider::mouseReleaseEvent(event);
     // The end of a drag or of a click on the track is one more notification,
     // even where the position stayed.
-    if (userActed_ && event->button() == Qt::LeftButton) {
-        userActed_ = false;
+    if (event->button() == Qt::LeftButton && leftPressed_) {
+        leftPressed_ = false;
         emit changed();
     }
 }
 
+namespace {
+bool isSliderKey(int key) {
+    switch (key) {
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+        case Qt::Key_Home:
+        case Qt::Key_End:
+            return true;
+        default:
+            return false;
+    }
+}
+}  // namespace
+
+void TrackBar::keyPressEvent(QKeyEvent* event) {
+    if (isSliderKey(event->key())) keyPressed_ = event->key();
+    QSlider::keyPressEvent(event);
+}
+
 void TrackBar::keyReleaseEvent(QKeyEvent* event) {
     QSlider::keyReleaseEvent(event);
-    if (userActed_ && !event->isAutoRepeat()) {
-        userActed_ = false;
+    // Letting go of a slider key is one more notification, as at a drag's end.
+    if (!event->isAutoRepeat() && event->key() == keyPressed_) {
+        keyPressed_ = 0;
         emit changed();
     }
 }
@@ -53,6 +81,19 @@ SpinEdit::SpinEdit(QWidget* parent) : QSpinBox(parent) {
     setValue(1);
     lineEdit()->setReadOnly(true);
     setKeyboardTracking(false);
+}
+
+// The value steps by one, with the arrows and the Up and Down keys only.
+void SpinEdit::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_PageUp || event->key() == Qt::Key_PageDown) {
+        event->ignore();
+        return;
+    }
+    QSpinBox::keyPressEvent(event);
+}
+
+void SpinEdit::wheelEvent(QWheelEvent* event) {
+    event->ignore();
 }
 
 bool PortRadio::event(QEvent* event) {

@@ -27,11 +27,14 @@ class TrackBar : public QSlider {
     void changed();
 
   protected:
+    void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
 
   private:
-    bool userActed_ = false;
+    bool leftPressed_ = false;
+    int keyPressed_ = 0;  // the slider key being held, or 0
 };
 
 // The DELAY field: its text cannot be typed, the value steps with the arrows
@@ -40,6 +43,10 @@ class SpinEdit : public QSpinBox {
     Q_OBJECT
   public:
     explicit SpinEdit(QWidget* parent);
+
+  protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 };
 
 // A radio button whose tool tip is asked for when it is about to show.

@@ -1,5 +1,6 @@
 #include "dialogs.h"
 
+#include <QCloseEvent>
 #include <QDialog>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -50,12 +51,24 @@ void QtDialogService::exec(QDialog& dialog) {
 }
 
 namespace {
+// A progress dialog that cannot be closed: closing it would lift the modal
+// block while the transfer still runs.
+class SteadyProgressDialog final : public QProgressDialog {
+  public:
+    using QProgressDialog::QProgressDialog;
+    void reject() override {}
+
+  protected:
+    void closeEvent(QCloseEvent* event) override { event->ignore(); }
+};
+
 class QtProgressBox final : public ProgressBox {
   public:
     QtProgressBox(QWidget* parent, const QString& label) : dialog_(parent), label_(label) {
         dialog_.setWindowTitle(QStringLiteral("Velmora"));
         dialog_.setLabelText(label);
         dialog_.setCancelButton(nullptr);
+        dialog_.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
         // Application-modal: while pages go out, no click or key can start
         // another command inside the transfer.
         dialog_.setWindowModality(Qt::ApplicationModal);
@@ -72,7 +85,7 @@ class QtProgressBox final : public ProgressBox {
     }
 
   private:
-    QProgressDialog dialog_;
+    SteadyProgressDialog dialog_;
     QString label_;
 };
 }  // namespace

@@ -204,6 +204,12 @@ void TForm1::buildControls() {
     gridFollower_ = std::make_unique<GridFollower>(Lista);
     grid.setListener(gridFollower_.get());
     Lista->showCurrentRow(grid.Row());
+    // Qt moves or drops the highlight when rows come and go; the current row
+    // is the grid's, so put the highlight back on it.
+    auto rehighlight = [this] { Lista->showCurrentRow(grid.Row()); };
+    connect(model_.get(), &QAbstractItemModel::rowsInserted, this, rehighlight);
+    connect(model_.get(), &QAbstractItemModel::rowsRemoved, this, rehighlight);
+    connect(model_.get(), &QAbstractItemModel::modelReset, this, rehighlight);
     Lista->runGuarded = [this](const std::function<void()>& f) { guarded(f); };
     NewEl = button(GroupBox2, QStringLiteral("Nowy"), 444, 74, 41, 21);
     NewEl->setToolTip(QStringLiteral("Ctrl+N"));
@@ -654,7 +660,7 @@ void TForm1::BitBtn1Click() {
     setMenus(true);
 }
 
-// Where playback cannot go on, it ends as a finished run does.
+// Where a loop cannot go on, it ends as a finished playback run does.
 void TForm1::endPlayback() {
     LoopActive = false;
     BitBtn2->setEnabled(false);
@@ -725,7 +731,12 @@ void TForm1::BitBtn4Click() {
     BitBtn5->setEnabled(false);
     BitBtn2->setEnabled(true);
     StartPending = true;
-    RecordTimerTimer();
+    try {
+        RecordTimerTimer();
+    } catch (...) {
+        endPlayback();
+        throw;
+    }
 }
 
 void TForm1::RecordTimerTimer() {

@@ -8,7 +8,10 @@ UploadResult UploadTable(SerialLink& link, Pacer& pacer, const RecordTable& tabl
     const int total = int(plan.pages.size());
     UploadResult out;
     for (int page = 0; page < total; ++page) {
-        const int r = WritePage(link, pacer, plan.pages[std::size_t(page)].data(), page);
+        // A port that went away mid-transfer fails the exchange, never the program.
+        const int r = link.connected()
+                          ? WritePage(link, pacer, plan.pages[std::size_t(page)].data(), page)
+                          : PageFailed;
         if (r == PageOutOfRange) {
             out.result = UploadOutcome::OutOfPages;
             return out;
@@ -42,7 +45,7 @@ DownloadResult DownloadImage(SerialLink& link, Pacer& pacer, const TransferProgr
         }
         bool read = false;
         for (int attempt = 0; attempt < kPageReadAttempts && !read; ++attempt)
-            read = ReadPage(link, pacer, work, decoder.nextPage()) == PageOk;
+            read = link.connected() && ReadPage(link, pacer, work, decoder.nextPage()) == PageOk;
         if (!read) return out;  // ok stays false
         decoder.addPage(work);
         out.pagesRead = decoder.nextPage();

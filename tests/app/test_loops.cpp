@@ -15,7 +15,6 @@ using namespace velmora::test;
 
 namespace {
 
-
 // The first byte of every frame written: channel 1 / 2, one frame each.
 std::vector<int> framesByChannel1(const FakePort& port) {
     std::vector<int> firsts;

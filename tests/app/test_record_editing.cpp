@@ -15,7 +15,6 @@ using namespace velmora::test;
 
 namespace {
 
-
 int channel(const TForm1& w, int row, int c) {
     return w.grid.table().cell(row, c);
 }
@@ -305,13 +304,53 @@ class RecordEditingTest : public QObject {
         QCOMPARE(clicks, 4);
     }
 
+    void highlightStaysOnTheCurrentRow() {
+        FormFixture f;
+        TForm1& w = *f.form;
+        FillRecords(w, 5);
+        auto highlighted = [&] {
+            const QModelIndex current = w.Lista->currentIndex();
+            const bool selected = w.Lista->selectionModel()->isRowSelected(current.row());
+            return selected ? current.row() + 1 : -1;
+        };
+        w.grid.setRow(3);
+        QCOMPARE(highlighted(), 3);
+        w.NewElClick();  // the new record is row 3, and stays current
+        QCOMPARE(highlighted(), 3);
+        w.DeleteElClick();
+        QCOMPARE(highlighted(), 3);
+        w.grid.setRow(1);
+        w.RecordClipboard = {1, 1, 1, 1, 1, 1, 1, 1, 1};
+        w.ClipboardFilled = true;
+        w.PasteElClick();
+        QCOMPARE(highlighted(), 1);
+        w.DeleteAll1Click();
+        QCOMPARE(highlighted(), 1);
+        w.PasteElClick();
+        QCOMPARE(highlighted(), 1);
+    }
+
+    void delayStepsByOneOnly() {
+        FormFixture f;
+        TForm1& w = *f.form;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.DELAY->setFocus();
+        QTest::keyClick(w.DELAY, Qt::Key_Up);
+        QCOMPARE(w.DELAY->value(), 2);
+        QTest::keyClick(w.DELAY, Qt::Key_PageUp);
+        QCOMPARE(w.DELAY->value(), 2);
+        QTest::keyClicks(w.DELAY, QStringLiteral("77"));  // its text cannot be typed
+        QCOMPARE(w.DELAY->value(), 2);
+    }
+
     void delayWriteBack() {
         FormFixture f;
         TForm1& w = *f.form;
         w.DELAY->setValue(3);  // no records: nothing to write
         FillRecords(w, 2);
         w.grid.setRow(2);
-        w.BitBtn2->setEnabled(true);  // also during a loop
+        w.BitBtn2->setEnabled(true);    // also during a loop
         QCOMPARE(w.DELAY->value(), 1);  // loaded from record 2
         w.DELAY->stepUp();
         QCOMPARE(w.grid.table().cellText(2, 9), std::string("2"));

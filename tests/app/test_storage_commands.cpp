@@ -17,7 +17,6 @@ using namespace velmora::test;
 
 namespace {
 
-
 QByteArray contents(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();

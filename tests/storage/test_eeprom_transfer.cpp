@@ -180,6 +180,14 @@ class TestEepromTransfer : public QObject {
         QCOMPARE(down.loopFlag, std::optional(true));
         QCOMPARE(board.readRequests, upTo(512));
     }
+
+    void portGoneFailsTheTransfer() {
+        VirtualPacer pacer;
+        SerialLink link;  // no port: it went away
+        const RecordTable table = tableOf(sequence(3));
+        QVERIFY(UploadTable(link, pacer, table, false).result == UploadOutcome::WriteFailed);
+        QVERIFY(!DownloadImage(link, pacer).ok);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestEepromTransfer)
