@@ -1,7 +1,7 @@
 #include <QApplication>
-#include <QCommandLineParser>
 #include <QTimer>
 #include <cstdio>
+#include <string>
 
 #include "dialogs.h"
 #include "form1.h"
@@ -17,36 +17,40 @@ const char* const kHelp =
     "  --help                       show this text\n"
     "  --version                    show the version\n";
 
-// Returns false (and says why) on an unknown or incomplete option.
-bool parseArguments(const QStringList& args, velmora::PortNames& names, bool& exitNow) {
-    exitNow = false;
-    for (int i = 1; i < args.size(); ++i) {
-        const QString& a = args[i];
-        if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
+// --help and --version are answered before the application object exists,
+// so they work without a display.
+bool answersAtOnce(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--help" || a == "-h") {
             std::fputs(kHelp, stdout);
-            exitNow = true;
             return true;
         }
-        if (a == QLatin1String("--version")) {
+        if (a == "--version") {
             std::puts("velmora 1.01");
-            exitNow = true;
             return true;
         }
-        bool matched = false;
-        for (int n = 1; n <= 4; ++n) {
-            if (a == QStringLiteral("--com%1").arg(n)) {
-                if (i + 1 >= args.size()) {
-                    std::fprintf(stderr, "velmora: %s needs a device path\n", qPrintable(a));
-                    return false;
-                }
-                names.setOverride(n, args[++i].toStdString());
-                matched = true;
-            }
-        }
-        if (!matched) {
-            std::fprintf(stderr, "velmora: unknown option %s (see --help)\n", qPrintable(a));
+    }
+    return false;
+}
+
+// What is left once Qt took its own options. False (and says why) on an
+// unknown or incomplete option.
+bool parsePortOptions(int argc, char** argv, velmora::PortNames& names) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        int n = 0;
+        for (int k = 1; k <= 4; ++k)
+            if (a == "--com" + std::to_string(k)) n = k;
+        if (n == 0) {
+            std::fprintf(stderr, "velmora: unknown option %s (see --help)\n", a.c_str());
             return false;
         }
+        if (i + 1 >= argc) {
+            std::fprintf(stderr, "velmora: %s needs a device path\n", a.c_str());
+            return false;
+        }
+        names.setOverride(n, argv[++i]);
     }
     return true;
 }
@@ -54,12 +58,11 @@ bool parseArguments(const QStringList& args, velmora::PortNames& names, bool& ex
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (answersAtOnce(argc, argv)) return 0;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velmora"));
     velmora::FormServices services;
-    bool exitNow = false;
-    if (!parseArguments(QApplication::arguments(), services.portNames, exitNow)) return 2;
-    if (exitNow) return 0;
+    if (!parsePortOptions(argc, argv, services.portNames)) return 2;
 
     velmora::SystemPacer pacer;
     velmora::QtDialogService dialogs;
