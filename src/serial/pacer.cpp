@@ -1,8 +1,8 @@
 #include "pacer.h"
 
 #include <QCoreApplication>
-#include <QThread>
 #include <chrono>
+#include <thread>
 
 namespace velmora {
 
@@ -20,8 +20,19 @@ std::uint32_t SystemPacer::tickCount() {
     return static_cast<std::uint32_t>((monotonicNs() - start_ns_) / 1'000'000);
 }
 
-void SystemPacer::sleep(std::uint32_t ms) { QThread::msleep(ms); }
+void SystemPacer::sleep(std::uint32_t ms) {
+    // The system's timer wakes a sleeper a little late (0.1 to 0.2 ms on a
+    // virtual machine), and playback's pace is nothing but these sleeps added
+    // up: sleep short of the deadline, then yield the last fraction away.
+    using namespace std::chrono;
+    constexpr auto kWakeEarly = microseconds(300);
+    const auto deadline = steady_clock::now() + milliseconds(ms);
+    if (milliseconds(ms) > kWakeEarly) std::this_thread::sleep_until(deadline - kWakeEarly);
+    while (steady_clock::now() < deadline) std::this_thread::yield();
+}
 
-void SystemPacer::pump() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+void SystemPacer::pump() {
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
 
 }  // namespace velmora
