@@ -7,7 +7,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
-scripts/build.sh
+BUILD_TARGETS="velmora velmora-sim" scripts/build.sh
 app=build/src/app/velmora
 
 use_sim=${VELMORA_SIM:-auto}

@@ -4,7 +4,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 out=$(realpath -m "${1:-docs/window.png}")
 mkdir -p "$(dirname "$out")"
-[ -x build/src/app/velmora ] || { scripts/deps.sh; scripts/build.sh; }
+scripts/deps.sh
+BUILD_TARGETS=velmora scripts/build.sh
 export VELMORA_SCREENSHOT="$out"
 xvfb-run -a -s "-screen 0 1024x768x24" build/src/app/velmora
 echo "$out"
