@@ -8,34 +8,6 @@ using namespace velmora::test;
 
 namespace {
 
-constexpr int kNew = 99;  // rowIds' mark for the row under test
-
-// Which pattern each grid row holds: k, 0 for blank, kNew for `fresh`, -1 else.
-QList<int> rowIds(const RecordTable& t, const RecordCells& fresh = kBlankCells) {
-    QList<int> ids;
-    for (int row = 1; row < t.rowCount(); ++row) {
-        const RecordCells cells = t.record(row);
-        int id = -1;
-        if (cells == kBlankCells) {
-            id = 0;
-        } else if (cells == fresh) {
-            id = kNew;
-        } else if (cells[8] >= 1 && cells == pattern(cells[8])) {
-            id = cells[8];
-        }
-        ids.append(id);
-    }
-    return ids;
-}
-
-void checkNumbering(const RecordTable& t) {
-    const int n = t.RecordCount();
-    QCOMPARE(t.rowCount(), n == 0 ? 2 : n + 1);
-    for (int row = 1; row < t.rowCount(); ++row) {
-        QCOMPARE(t.cellText(row, 0), row <= n ? std::to_string(row) : std::string());
-    }
-}
-
 // Slider values 91..98 are distinct from every pattern value.
 constexpr ChannelArray kSliders{91, 92, 93, 94, 95, 96, 97, 98};
 constexpr int kDelay = 7;
@@ -230,7 +202,7 @@ class TestRecordGrid : public QObject {
 
         const RecordCells fresh = expectedRecord(recMask, source);
         QCOMPARE(g.RecordCount(), n + 1);
-        checkNumbering(g.table());
+        checkInvariants(g.table());
         QCOMPARE(rowIds(g.table(), fresh), ids);
         QCOMPARE(g.Row(), r);
         QVERIFY(probe.clicks.isEmpty());
@@ -259,7 +231,7 @@ class TestRecordGrid : public QObject {
         PasteRecordAfter(g.table(), r, clip);
 
         QCOMPARE(g.RecordCount(), n + 1);
-        checkNumbering(g.table());
+        checkInvariants(g.table());
         QCOMPARE(rowIds(g.table(), clip), ids);
         QCOMPARE(g.Row(), r);
         QVERIFY(probe.clicks.isEmpty());
@@ -289,7 +261,7 @@ class TestRecordGrid : public QObject {
         DeleteCurrentRecord(g);
 
         QCOMPARE(g.RecordCount(), std::max(0, n - 1));
-        checkNumbering(g.table());
+        checkInvariants(g.table());
         QCOMPARE(rowIds(g.table()), ids);
         QCOMPARE(g.Row(), row);
         QVERIFY(probe.clicks.isEmpty());
@@ -303,7 +275,7 @@ class TestRecordGrid : public QObject {
         ClearRecordTable(g);
 
         QCOMPARE(g.RecordCount(), 0);
-        checkNumbering(g.table());
+        checkInvariants(g.table());
         QCOMPARE(rowIds(g.table()), QList<int>{0});
         QCOMPARE(g.Row(), 1);
         QCOMPARE(probe.moves, QList<int>{1});
@@ -332,7 +304,7 @@ class TestRecordGrid : public QObject {
         FillAppendedRecord(t, moved, rec, 13);
         const RecordCells third{91, 150, 93, 94, 95, 96, 97, 98, 13};
         QCOMPARE(t.record(3), third);
-        checkNumbering(t);
+        checkInvariants(t);
     }
 
     void fillAppendedRecordAfterLoadedRecords() {

@@ -8,35 +8,6 @@ using namespace velmora::test;
 
 namespace {
 
-// Which pattern each grid row 1..rowCount-1 holds: k, 0 for a blank row,
-// -1 for anything else.
-QList<int> rowIds(const RecordTable& t) {
-    QList<int> ids;
-    for (int row = 1; row < t.rowCount(); ++row) {
-        const RecordCells cells = t.record(row);
-        int id = -1;
-        if (cells == kBlankCells) {
-            id = 0;
-        } else if (cells[8] >= 1 && cells == pattern(cells[8])) {
-            id = cells[8];
-        }
-        ids.append(id);
-    }
-    return ids;
-}
-
-// Row count and number column as the grid must show them.
-void checkInvariants(const RecordTable& t) {
-    const int n = t.RecordCount();
-    QCOMPARE(t.rowCount(), n == 0 ? 2 : n + 1);
-    for (int row = 1; row < t.rowCount(); ++row) {
-        QCOMPARE(t.cellText(row, 0), row <= n ? std::to_string(row) : std::string());
-    }
-    if (n == 0) {
-        for (int col = 0; col < kColumns; ++col) QCOMPARE(t.cellText(1, col), std::string());
-    }
-}
-
 class EventLog : public RecordTable::Listener {
   public:
     QStringList events;
