@@ -1,6 +1,8 @@
 // Sequence files and the controller's memory.
+#include <QAction>
 #include <QCheckBox>
 #include <QFileInfo>
+#include <QMenu>
 #include <QPushButton>
 #include <new>
 #include <stdexcept>
@@ -79,7 +81,10 @@ void TForm1::appendRecords(std::vector<RecordCells> records) {
     } catch (const std::length_error&) {
         fileError();
     }
-    if (grid.RecordCount() > 0) setRecorderButtons(true);
+    // Playback keeps Play, Begin and End off until it ends (its "Plik" menu
+    // is off just as long): records added meanwhile are played in this run.
+    const bool playing = !File1->menuAction()->isEnabled();
+    if (grid.RecordCount() > 0 && !playing) setRecorderButtons(true);
     showRecordCount();
 }
 

@@ -2,9 +2,11 @@
 // fake port.
 #include <QAction>
 #include <QCheckBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "app_fixture.h"
@@ -349,6 +351,30 @@ class LoopsTest : public QObject {
         });
         w.BitBtn4Click();
         QVERIFY(checked);
+        verifyIdle(w);
+    }
+
+    void addFromFileDuringPlaybackJoinsTheRun() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("one.vlm"));
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(QByteArray("\xC8\xC8\xC8\xC8\xC8\xC8\xC8\xC8\x01\x00", 10));
+        }
+        FormFixture f;
+        TForm1& w = *f.form;
+        FillRecords(w, 2, 3);
+        f.connect();
+        const auto start = f.pacer.tickCount();
+        f.pacer.at(start + 20, [&] {
+            f.dialogs.fileNames.push_back(path);
+            w.Addfromfile1->trigger();
+            // Playback keeps its buttons off while it runs.
+            QVERIFY(!w.BitBtn1->isEnabled() && !w.BitBtn3->isEnabled() && !w.BitBtn5->isEnabled());
+        });
+        w.BitBtn1Click();
+        QCOMPARE(framesByChannel1(portOf(w)), (std::vector<int>{110, 120, 200}));
         verifyIdle(w);
     }
 };
