@@ -261,6 +261,17 @@ class MainWindowTest : public QObject {
         QVERIFY(!w.Laduj->isEnabled() && !w.Wczytaj->isEnabled());
     }
 
+    void portToolTipsNameTheirDevices() {
+        FormFixture f;
+        TForm1& w = *f.form;
+        QCOMPARE(w.COM[1]->toolTipText(), QStringLiteral("COM2: /dev/fake2"));
+        f.failOpen = true;
+        w.Button1Click();
+        // After a failed open the chosen port's tip also says why.
+        QCOMPARE(w.COM[0]->toolTipText(), QStringLiteral("COM1: /dev/fake1\nPermission denied"));
+        QCOMPARE(w.COM[1]->toolTipText(), QStringLiteral("COM2: /dev/fake2"));
+    }
+
     void connectFailure() {
         FormFixture f;
         TForm1& w = *f.form;
