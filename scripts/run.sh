@@ -23,6 +23,9 @@ state=${XDG_STATE_HOME:-$HOME/.local/state}/velmora
 mkdir -p "$state"
 coproc SIM { exec build/tools/velmora-sim --eeprom "$state/eeprom.bin" --log "$state/sim.log"; }
 trap 'kill "$SIM_PID" 2>/dev/null || true' EXIT
-read -r device <&"${SIM[0]}"
+if ! read -r device <&"${SIM[0]}" 2>/dev/null || [ -z "$device" ]; then
+  echo "velmora-sim did not start (see its message above)" >&2
+  exit 1
+fi
 echo "Virtual board on $device (frame log: $state/sim.log)"
 "$app" --com1 "$device" "$@"

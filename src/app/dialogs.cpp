@@ -1,10 +1,13 @@
 #include "dialogs.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QProgressDialog>
+#include <algorithm>
 
 namespace velmora {
 
@@ -66,27 +69,38 @@ class QtProgressBox final : public ProgressBox {
   public:
     QtProgressBox(QWidget* parent, const QString& label) : dialog_(parent), label_(label) {
         dialog_.setWindowTitle(QStringLiteral("Velmora"));
-        dialog_.setLabelText(label);
         dialog_.setCancelButton(nullptr);
         dialog_.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
         // Application-modal: while pages go out, no click or key can start
         // another command inside the transfer.
         dialog_.setWindowModality(Qt::ApplicationModal);
-        dialog_.setMinimumDuration(1000);
         dialog_.setAutoClose(false);
         dialog_.setAutoReset(false);
-        dialog_.setValue(0);
+        // The box shows itself after a second of work (see setProgress): stop
+        // the dialog's own timer, which would pop it up inside a later dialog.
+        dialog_.reset();
+        since_.start();
     }
+    ~QtProgressBox() override { dialog_.hide(); }
+
     void setProgress(int done, int total) override {
-        dialog_.setMaximum(total);
-        dialog_.setLabelText(QStringLiteral("%1\nstrona %2 z %3").arg(label_).arg(done).arg(total));
-        // A modal progress dialog repaints here and lets timers run.
-        dialog_.setValue(done);
+        if (!dialog_.isVisible()) {
+            if (since_.elapsed() < 1000) return;
+            dialog_.show();
+        }
+        dialog_.setRange(0, std::max(total, 0));  // 0..0: a busy bar
+        if (total > 0) dialog_.setValue(std::min(done, total));
+        dialog_.setLabelText(
+            total > 0 ? QStringLiteral("%1\nstrona %2 z %3").arg(label_).arg(done).arg(total)
+                      : QStringLiteral("%1\nstrona %2").arg(label_).arg(done));
+        // Repaint and keep the clock going; the modal box keeps input away.
+        QCoreApplication::processEvents();
     }
 
   private:
     SteadyProgressDialog dialog_;
     QString label_;
+    QElapsedTimer since_;
 };
 }  // namespace
 

@@ -11,6 +11,7 @@
 #include "pacer.h"
 #include "port_names.h"
 #include "record_grid.h"
+#include "sequence_file.h"
 #include "serial_link.h"
 
 class QAction;
@@ -187,6 +188,7 @@ class TForm1 : public QMainWindow {
     void endPlayback();
     void appendRecords(std::vector<RecordCells> records);
     void reportUnreadable(const QString& path, const QString& why);
+    ReadResult readSequence(const QString& path);
     void fileError();
     void showEmptyTable();
 

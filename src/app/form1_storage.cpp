@@ -44,7 +44,7 @@ void TForm1::OpenClick() {
         showRecordCount();
         return;
     }
-    ReadResult read = ReadSequenceFile(*path);
+    ReadResult read = readSequence(*path);
     if (!read.ok && read.records.empty()) {
         reportUnreadable(*path, read.errorText);
         showRecordCount();
@@ -61,9 +61,22 @@ void TForm1::InsertffClick() {
         showRecordCount();
         return;
     }
-    ReadResult read = ReadSequenceFile(*path);
+    ReadResult read = readSequence(*path);
     appendRecords(std::move(read.records));
     if (!read.ok) reportUnreadable(*path, read.errorText);
+}
+
+// A file too big for memory ends like a table that cannot grow.
+ReadResult TForm1::readSequence(const QString& path) {
+    try {
+        return ReadSequenceFile(path);
+    } catch (const std::bad_alloc&) {
+    } catch (const std::length_error&) {
+    }
+    fileError();
+    ReadResult nothing;
+    nothing.ok = true;
+    return nothing;
 }
 
 void TForm1::reportUnreadable(const QString& path, const QString& why) {
@@ -107,10 +120,12 @@ void TForm1::LadujClick() {
             DialogService::Icon::Information, DialogService::Buttons::OkCancel);
         if (answer != DialogService::Answer::Ok) return;
     }
-    const auto box = dialogs_.progress(this, QStringLiteral("Zapis do pamięci sterownika"));
-    const UploadResult result =
-        UploadTable(link, pacer_, grid.table(), loop,
-                    [&box](int done, int total) { box->setProgress(done, total); });
+    UploadResult result;
+    {
+        const auto box = dialogs_.progress(this, QStringLiteral("Zapis do pamięci sterownika"));
+        result = UploadTable(link, pacer_, grid.table(), loop,
+                             [&box](int done, int total) { box->setProgress(done, total); });
+    }
     if (result.result == UploadOutcome::WriteFailed)
         dialogs_.message(this, QStringLiteral("Błąd zapisu danych do EEPROM"),
                          QStringLiteral("Błąd"), DialogService::Icon::Error,
@@ -122,8 +137,8 @@ void TForm1::WczytajClick() {
     DownloadResult result;
     {
         const auto box = dialogs_.progress(this, QStringLiteral("Odczyt pamięci sterownika"));
-        result = DownloadImage(link, pacer_,
-                               [&box](int done, int total) { box->setProgress(done, total); });
+        // How many pages the image has is known only at its end.
+        result = DownloadImage(link, pacer_, [&box](int done, int) { box->setProgress(done, 0); });
     }
     if (result.loopFlag) PlayLoop->setChecked(*result.loopFlag);
     if (!result.ok) {

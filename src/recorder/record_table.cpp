@@ -138,6 +138,18 @@ void RecordTable::appendRecords(const std::vector<RecordCells>& records) {
         throwOutOfRange();
     }
     const int added = static_cast<int>(records.size());
+    // A loaded table is then edited one row at a time. Growing a big vector
+    // means copying all of it into fresh memory, which takes longer than an
+    // edit may; room reserved now costs address space, not resident memory.
+    const std::size_t needed = static_cast<std::size_t>(n) + records.size();
+    if (rows_.capacity() < needed) {
+        std::vector<RecordCells> bigger;
+        bigger.reserve(2 * needed);
+        bigger.assign(rows_.begin(), rows_.end());
+        // Only now, with the room made, is anyone told: when memory runs out
+        // above, the table and its view are as they were.
+        rows_.swap(bigger);
+    }
     // Into an empty table row 1 turns from blank into a record and rows are
     // added: one reset says both.
     if (listener_) {
@@ -147,18 +159,7 @@ void RecordTable::appendRecords(const std::vector<RecordCells>& records) {
             listener_->aboutToInsertRows(n + 1, added);
         }
     }
-    // A loaded table is then edited one row at a time. Growing a big vector
-    // means copying all of it into fresh memory, which takes longer than an
-    // edit may; room reserved now costs address space, not resident memory.
-    const std::size_t needed = static_cast<std::size_t>(n) + records.size();
-    if (rows_.capacity() < needed) {
-        std::vector<RecordCells> bigger;
-        bigger.reserve(2 * needed);
-        bigger.assign(rows_.begin(), rows_.begin() + n);
-        rows_.swap(bigger);
-    } else {
-        rows_.resize(static_cast<std::size_t>(n));  // drops the blank row 1 of an empty table
-    }
+    rows_.resize(static_cast<std::size_t>(n));  // drops the blank row 1 of an empty table
     rows_.insert(rows_.end(), records.begin(), records.end());
     count_ = n + added;
     if (listener_) {

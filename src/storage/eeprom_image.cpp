@@ -74,12 +74,16 @@ UploadProblem UploadProblems(const RecordTable& table, bool loop) {
                         .arg(delay)};
         }
         if (delay < 0 || delay > kImageMaxDelay) {
-            return {UploadProblem::Kind::DelayChanged, row, 0,
-                    QStringLiteral("Rekord %1: opóźnienie %2 przekracza zakres 0-32767 i wróci "
-                                   "ze sterownika jako %3.")
-                        .arg(row)
-                        .arg(delay)
-                        .arg(delay & kImageMaxDelay)};
+            // The delay's top bit shares its place with the loop flag.
+            const bool flipsLoop = row == 1 && !loop && (delay & 0x8000) != 0;
+            return {
+                UploadProblem::Kind::DelayChanged, row, 0,
+                QStringLiteral("Rekord %1: opóźnienie %2 przekracza zakres 0-32767 i wróci "
+                               "ze sterownika jako %3%4.")
+                    .arg(row)
+                    .arg(delay)
+                    .arg(delay & kImageMaxDelay)
+                    .arg(flipsLoop ? QStringLiteral(", a pętla wróci jako włączona") : QString())};
         }
         for (int ch = 1; ch <= kChannelCount; ++ch) {
             const std::int32_t value = table.lenientRead(row, ch);

@@ -1,7 +1,9 @@
 #include "sequence_file.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
+#include <cerrno>
 #include <cstring>
 
 namespace velmora {
@@ -75,6 +77,13 @@ SaveResult SaveSequenceFile(const QString& path, const RecordTable& table) {
 
 ReadResult ReadSequenceFile(const QString& path) {
     ReadResult result;
+    // A pipe would block the open and a device never ends: only plain files.
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile()) {
+        result.errorText =
+            info.isDir() ? qt_error_string(EISDIR) : QStringLiteral("not a regular file");
+        return result;
+    }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         result.errorText = file.errorString();

@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <QtTest>
 
 #include <unistd.h>
@@ -150,6 +152,15 @@ class TestSequenceFile : public QObject {
         QVERIFY(!read.ok);
         QVERIFY(read.records.empty());
         QVERIFY2(read.errorText.contains(reason), qPrintable(read.errorText));
+    }
+
+    void pipeIsRefusedWithoutBlocking() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("pipe.vlm");
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        const ReadResult read = ReadSequenceFile(path);  // no writer: an open would block
+        QVERIFY(!read.ok);
+        QCOMPARE(read.errorText, QStringLiteral("not a regular file"));
     }
 
     void saveReplacesWholeFile() {

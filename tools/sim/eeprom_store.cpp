@@ -99,19 +99,12 @@ bool EepromStore::persist(std::string& why) {
         why = errnoText("cannot create a temporary file in " + dir);
         return false;
     }
-    const bool ok =
-        writeAll(fd, bytes_.data(), bytes_.size()) && ::fchmod(fd, 0644) == 0 && ::fsync(fd) == 0;
+    // No fsync: the rename alone keeps a killed board's file whole, and a sync
+    // before every reply could outlast the host's 145 ms wait on a slow disk.
+    const bool ok = writeAll(fd, bytes_.data(), bytes_.size()) && ::fchmod(fd, 0644) == 0;
     if (!ok) why = errnoText("cannot write " + std::string(name.data()));
     ::close(fd);
-    if (ok && ::rename(name.data(), path_.c_str()) == 0) {
-        // The rename itself must reach the disk too, or a crash could undo it.
-        const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (dfd >= 0) {
-            ::fsync(dfd);
-            ::close(dfd);
-        }
-        return true;
-    }
+    if (ok && ::rename(name.data(), path_.c_str()) == 0) return true;
     if (ok) why = errnoText("cannot rename onto " + path_);
     ::unlink(name.data());
     return false;
