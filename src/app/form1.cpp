@@ -463,19 +463,22 @@ void TForm1::About1Click() {
 
 // ---- connection ----
 
+// The connection as the user sees it: the button's caption, the port
+// buttons, and the two transfer buttons.
+void TForm1::showConnection(bool connected) {
+    Button1->setText(connected ? kDisconnect : kConnect);
+    for (auto* c : COM) c->setEnabled(!connected);
+    Laduj->setEnabled(connected);
+    Wczytaj->setEnabled(connected);
+}
+
 void TForm1::Button1Click() {
     if (Button1->text() == kDisconnect) {
-        Button1->setText(kConnect);
-        for (auto* c : COM) c->setEnabled(true);
-        Laduj->setEnabled(false);
-        Wczytaj->setEnabled(false);
+        showConnection(false);
         Disconnect(link);
         return;
     }
-    Button1->setText(kDisconnect);
-    for (auto* c : COM) c->setEnabled(false);
-    Laduj->setEnabled(true);
-    Wczytaj->setEnabled(true);
+    showConnection(true);
     for (int i = 0; i < 4; ++i) {
         if (COM[i]->isChecked()) {
             link.PortName = "COM" + std::to_string(i + 1);
@@ -494,10 +497,7 @@ void TForm1::Button1Click() {
         dialogs_.message(this, QStringLiteral("Nie można otworzyć wybranego portu komunikacyjnego"),
                          QStringLiteral("Błąd portu szeregowego"), DialogService::Icon::None,
                          DialogService::Buttons::Ok);
-        Button1->setText(kConnect);
-        for (auto* c : COM) c->setEnabled(true);
-        Laduj->setEnabled(false);
-        Wczytaj->setEnabled(false);
+        showConnection(false);
         link.PortHandle.reset();
     }
 }

@@ -177,6 +177,7 @@ class TForm1 : public QMainWindow {
     void buildMenus();
     void connectHandlers();
     void setOuterHeight(int height);
+    void showConnection(bool connected);
     QAction* addItem(QMenu* menu, const QString& caption, const QString& shortcut,
                      void (TForm1::*handler)(), std::vector<Shortcut>& table);
     bool StopEnabled() const;
