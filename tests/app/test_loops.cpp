@@ -377,6 +377,22 @@ class LoopsTest : public QObject {
         QCOMPARE(framesByChannel1(portOf(w)), (std::vector<int>{110, 120, 200}));
         verifyIdle(w);
     }
+
+    void closingDuringRecording() {
+        FormFixture f;
+        TForm1& w = *f.form;
+        f.connect();
+        w.show();
+        w.DELAY->setValue(10);
+        const auto start = f.pacer.tickCount();
+        f.pacer.at(start + 50, [&] { w.close(); });
+        w.BitBtn4Click();
+        QVERIFY(!w.isVisible());
+        QVERIFY(!w.LoopActive);
+        QCOMPARE(w.grid.RecordCount(), 1);  // the capture at once, none after the close
+        QCOMPARE(portOf(w).written().size(), 9u);
+        QCOMPARE(f.pacer.tickCount() - start, 200u);  // the running wait ran out
+    }
 };
 
 QTEST_MAIN(LoopsTest)
