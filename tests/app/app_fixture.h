@@ -84,7 +84,6 @@ class ScriptedDialogs final : public DialogService {
 struct FormFixture {
     VirtualPacer pacer;
     ScriptedDialogs dialogs;
-    FakePort* port = nullptr;  // the port opened last, while it is open
     std::vector<std::string> opened;
     bool failOpen = false;
     QTime now{12, 0, 0};  // the local time of day the window reads
@@ -104,9 +103,7 @@ struct FormFixture {
                 why = "Permission denied";
                 return nullptr;
             }
-            auto p = std::make_unique<FakePort>(pacer);
-            port = p.get();
-            return p;
+            return std::make_unique<FakePort>(pacer);
         };
         form = std::make_unique<TForm1>(std::move(services));
         // Pending UI events run inside the loops' pumps, as they do for real.
@@ -116,8 +113,10 @@ struct FormFixture {
     void connect() { form->Button1Click(); }
     // Bytes written since the last call.
     std::vector<std::uint8_t> takeWritten() {
+        auto* port = static_cast<FakePort*>(form->link.PortHandle.get());
         if (!port) return {};
         auto all = port->written();
+        if (seen_ > all.size()) seen_ = 0;  // a new port since the last call
         std::vector<std::uint8_t> fresh(all.begin() + long(seen_), all.end());
         seen_ = all.size();
         return fresh;

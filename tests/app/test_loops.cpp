@@ -222,12 +222,9 @@ class LoopsTest : public QObject {
         FillRecords(w, 2, 10);
         f.connect();
         const auto start = f.pacer.tickCount();
-        int depth = 0;
         f.pacer.at(start + 60, [&] {
             w.BitBtn2Click();
-            ++depth;
             w.BitBtn1Click();  // a new loop inside the old one's pump
-            --depth;
         });
         w.BitBtn1Click();
         // Old loop: record 1; new loop: records 1 and 2; then the old one
