@@ -688,8 +688,10 @@ void TForm1::PlayTimerTimer() {
                 BitBtn5->setEnabled(true);
                 play = false;
             }
-        } else if (grid.Row() + 1 < grid.table().rowCount()) {
-            grid.setRow(grid.Row() + 1);
+        } else if (StepIndex < grid.RecordCount()) {
+            // The step count picks the record; a click in the grid meanwhile
+            // only moved the highlight, so it goes back to the record played.
+            grid.setRow(StepIndex + 1);
         } else {
             endPlayback();
             return;

@@ -138,6 +138,35 @@ class LoopsTest : public QObject {
         QCOMPARE(w.ChannelSliders[0]->Position(), slider);  // the sliders do not follow
     }
 
+    void clicksInTheGridDoNotCutPlaybackShort() {
+        // A click during playback moves only the highlight: the record played
+        // is the next by count, and the highlight goes back to it.
+        FormFixture f;
+        TForm1& w = *f.form;
+        FillRecords(w, 4, 3);
+        w.PlayLoop->setChecked(true);
+        f.connect();
+        auto click = [&](int row) {
+            w.grid.userPress(row);
+            w.grid.userRelease();
+        };
+        std::vector<int> highlighted;  // the current row as each frame goes out
+        portOf(w).onWrite = [&](const std::vector<std::uint8_t>&) {
+            highlighted.push_back(w.grid.Row());
+        };
+        const auto start = f.pacer.tickCount();
+        f.pacer.at(start + 20, [&] { click(2); });   // during record 1
+        f.pacer.at(start + 80, [&] { click(4); });   // the last row, during record 2
+        f.pacer.at(start + 260, [&] { click(4); });  // the last row, during record 1 again
+        f.pacer.at(start + 470, [&] { w.BitBtn2Click(); });
+        w.BitBtn1Click();
+        QCOMPARE(framesByChannel1(portOf(w)),
+                 (std::vector<int>{110, 120, 130, 140, 110, 120, 130, 140}));
+        QCOMPARE(highlighted, (std::vector<int>{1, 2, 3, 4, 1, 2, 3, 4}));
+        QCOMPARE(f.pacer.tickCount() - start, 480u);  // ran until Stop, at its pace
+        verifyIdle(w);
+    }
+
     void withoutPortSamePaceNothingSent() {
         std::vector<std::uint32_t> sleepsWith, sleepsWithout;
         for (const bool connected : {true, false}) {
