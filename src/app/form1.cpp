@@ -418,8 +418,11 @@ bool TForm1::routeShortcut(const QKeySequence& key) {
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    // While a menu is open the keys are its own; an open menu of the bar
+    // passes the keys it does not know on to the bar, and from there they
+    // would run a command behind the menu.
     if (event->type() == QEvent::KeyPress && watched->isWidgetType() &&
-        static_cast<QWidget*>(watched)->window() == this) {
+        static_cast<QWidget*>(watched)->window() == this && !QApplication::activePopupWidget()) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) {
             if (routeShortcut(QKeySequence(key->keyCombination()))) return true;

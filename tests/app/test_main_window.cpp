@@ -429,6 +429,33 @@ class MainWindowTest : public QObject {
         QCOMPARE(w.grid.RecordCount(), 3);
     }
 
+    void openMenuTakesTheKeys() {
+        // While a menu is dropped down, keys belong to it: a shortcut must not
+        // run its command behind the open menu.
+        FormFixture f;
+        TForm1& w = *f.form;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        for (QMenu* menu : {w.Edit1, w.File1, w.PopupMenu1}) {
+            if (menu == w.PopupMenu1) {
+                w.Lista->setFocus();
+                menu->popup(w.mapToGlobal(QPoint(20, 20)));
+            } else {
+                w.menuBar()->setActiveAction(menu->menuAction());  // as a click on the bar
+            }
+            QTRY_VERIFY(menu->isVisible());
+            QTest::keyClick(menu, Qt::Key_N, Qt::ControlModifier);
+            QTest::keyClick(menu, Qt::Key_O, Qt::ControlModifier);
+            QCOMPARE(w.grid.RecordCount(), 0);
+            QVERIFY(f.dialogs.fileDialogFilters.empty());
+            menu->close();
+            QTRY_VERIFY(!menu->isVisible());
+        }
+        // Closed again, the same key runs as before.
+        QTest::keyClick(w.Button1, Qt::Key_N, Qt::ControlModifier);
+        QCOMPARE(w.grid.RecordCount(), 1);
+    }
+
     void altXClosesAndReleasesPort() {
         FormFixture f;
         TForm1& w = *f.form;
