@@ -43,6 +43,7 @@ class NoDialogs final : public DialogService {
     std::optional<QString> saveFileName(QWidget*, const QString&, const QString&) override {
         return {};
     }
+    void notify(QWidget*, const QString&, const QString&, Icon) override {}
     void exec(QDialog&) override {}
     std::unique_ptr<ProgressBox> progress(QWidget*, const QString&) override { return nullptr; }
 };

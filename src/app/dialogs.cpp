@@ -11,17 +11,37 @@
 
 namespace velmora {
 
+namespace {
+QMessageBox::Icon boxIcon(DialogService::Icon icon) {
+    switch (icon) {
+        case DialogService::Icon::Error:
+            return QMessageBox::Critical;
+        case DialogService::Icon::Information:
+            return QMessageBox::Information;
+        case DialogService::Icon::None:
+            break;
+    }
+    return QMessageBox::NoIcon;
+}
+}  // namespace
+
 DialogService::Answer QtDialogService::message(QWidget* parent, const QString& text,
                                                const QString& caption, Icon icon, Buttons buttons) {
     QMessageBox box(parent);
     box.setWindowTitle(caption);
     box.setText(text);
-    box.setIcon(icon == Icon::Error         ? QMessageBox::Critical
-                : icon == Icon::Information ? QMessageBox::Information
-                                            : QMessageBox::NoIcon);
+    box.setIcon(boxIcon(icon));
     box.setStandardButtons(buttons == Buttons::OkCancel ? QMessageBox::Ok | QMessageBox::Cancel
                                                         : QMessageBox::Ok);
     return box.exec() == QMessageBox::Ok ? Answer::Ok : Answer::Cancel;
+}
+
+void QtDialogService::notify(QWidget* parent, const QString& text, const QString& caption,
+                             Icon icon) {
+    auto* box = new QMessageBox(boxIcon(icon), caption, text, QMessageBox::Ok, parent);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::NonModal);
+    box->show();
 }
 
 namespace {

@@ -33,6 +33,10 @@ class DialogService {
                                                 const QString& defaultSuffix) = 0;
     virtual std::optional<QString> saveFileName(QWidget* parent, const QString& filter,
                                                 const QString& defaultSuffix) = 0;
+    // Shows a message and goes on at once, without waiting for it to be
+    // read: what runs meanwhile (a playback at its pace) keeps running.
+    virtual void notify(QWidget* parent, const QString& text, const QString& caption,
+                        Icon icon) = 0;
     // Shows a dialog of the window modally until it is closed.
     virtual void exec(QDialog& dialog) = 0;
     // Opens a progress box for a transfer; it closes when destroyed.
@@ -44,6 +48,7 @@ class QtDialogService final : public DialogService {
   public:
     Answer message(QWidget* parent, const QString& text, const QString& caption, Icon icon,
                    Buttons buttons) override;
+    void notify(QWidget* parent, const QString& text, const QString& caption, Icon icon) override;
     std::optional<QString> openFileName(QWidget* parent, const QString& filter,
                                         const QString& defaultSuffix) override;
     std::optional<QString> saveFileName(QWidget* parent, const QString& filter,

@@ -496,13 +496,34 @@ void TForm1::Button1Click() {
     else
         opened = Connect(link, services_.openPort, device, why);
     lastOpenError_ = opened ? QString() : QString::fromStdString(why);
-    if (!opened) {
+    if (opened) {
+        connectedDevice_ = QString::fromStdString(device);
+        // The port may find out inside a send or a page exchange; the window
+        // closes it only once that has returned.
+        link.PortHandle->setDeviceGoneHandler([this] {
+            QMetaObject::invokeMethod(
+                this, [this] { guarded([this] { portGone(); }); }, Qt::QueuedConnection);
+        });
+    } else {
         dialogs_.message(this, QStringLiteral("Nie można otworzyć wybranego portu komunikacyjnego"),
                          QStringLiteral("Błąd portu szeregowego"), DialogService::Icon::None,
                          DialogService::Buttons::Ok);
         showConnection(false);
         link.PortHandle.reset();
     }
+}
+
+void TForm1::portGone() {
+    // A disconnect, or a new port, may have come first.
+    if (!link.connected() || !link.PortHandle->deviceGone()) return;
+    showConnection(false);
+    Disconnect(link);
+    // Without waiting for an answer: a running playback keeps its pace.
+    dialogs_.notify(this,
+                    QStringLiteral("Urządzenie portu %1 (%2) zostało odłączone. Połączenie "
+                                   "zostało zamknięte.")
+                        .arg(QString::fromStdString(link.PortName), connectedDevice_),
+                    QStringLiteral("Błąd portu szeregowego"), DialogService::Icon::Error);
 }
 
 // ---- sliders ----

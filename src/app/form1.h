@@ -178,6 +178,8 @@ class TForm1 : public QMainWindow {
     void connectHandlers();
     void setOuterHeight(int height);
     void showConnection(bool connected);
+    // The open port's device went away: close it and say so, once.
+    void portGone();
     QAction* addItem(QMenu* menu, const QString& caption, const QString& shortcut,
                      void (TForm1::*handler)(), std::vector<Shortcut>& table);
     bool StopEnabled() const;
@@ -201,6 +203,7 @@ class TForm1 : public QMainWindow {
     std::vector<Shortcut> mainShortcuts_;
     std::vector<Shortcut> popupShortcuts_;
     QString lastOpenError_;
+    QString connectedDevice_;
     bool destroyed_ = false;
 };
 

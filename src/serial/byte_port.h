@@ -24,7 +24,7 @@ struct LineState {
 
 // An open serial port, seen as bytes in and bytes out.
 class BytePort {
-public:
+  public:
     virtual ~BytePort() = default;
     // Takes up to n bytes that have already arrived, never waiting. A failed
     // read delivers nothing.
@@ -37,6 +37,15 @@ public:
     // The line state as the port reports it now, and applying a new one.
     virtual LineState lineState() = 0;
     virtual void applyLineState(const LineState& state) = 0;
+
+    // True once the device has gone for good (a USB adapter pulled out, the
+    // other end hung up): nothing can be read or written any more, every
+    // call returns at once, and the port is only fit to be closed.
+    virtual bool deviceGone() const = 0;
+    // Called at most once, when the port finds out that its device is gone:
+    // from the event loop, or inside a read or write. The owner must not
+    // close the port inside the call, only arrange for it.
+    virtual void setDeviceGoneHandler(std::function<void()> handler) = 0;
 };
 
 // Opens a device for exclusive use; on failure returns null and says why.

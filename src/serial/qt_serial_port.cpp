@@ -1,5 +1,6 @@
 #include "qt_serial_port.h"
 
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -89,33 +90,57 @@ QtSerialBytePort::QtSerialBytePort(std::unique_ptr<QSerialPort> port) : port_(st
     port_->setDataTerminalReady(dtr_);
     port_->setRequestToSend(rts_);
     port_->clearError();
+    // Qt reports a hung-up tty as a read error over and over, as fast as its
+    // notifier fires; only the tty itself tells a vanished device from a
+    // passing error.
+    QObject::connect(port_.get(), &QSerialPort::errorOccurred, port_.get(),
+                     [this](QSerialPort::SerialPortError error) {
+                         if (error != QSerialPort::NoError) checkGone();
+                     });
 }
 
 QtSerialBytePort::~QtSerialBytePort() = default;
 
+void QtSerialBytePort::setDeviceGoneHandler(std::function<void()> handler) {
+    goneHandler_ = std::move(handler);
+}
+
+void QtSerialBytePort::checkGone() {
+    if (gone_) return;
+    pollfd p{nativeHandle(), POLLIN, 0};
+    if (::poll(&p, 1, 0) < 0 || !(p.revents & (POLLHUP | POLLNVAL))) return;
+    gone_ = true;
+    if (goneHandler_) goneHandler_();
+}
+
 std::size_t QtSerialBytePort::read(std::uint8_t* dst, std::size_t n) {
-    if (n == 0) return 0;
+    if (n == 0 || gone_) return 0;
     // Moves what the tty holds into Qt's buffer without waiting.
     port_->waitForReadyRead(0);
     const qint64 got = port_->read(reinterpret_cast<char*>(dst), static_cast<qint64>(n));
+    if (got <= 0 && port_->error() != QSerialPort::NoError) checkGone();
     port_->clearError();
     return got > 0 ? static_cast<std::size_t>(got) : 0;
 }
 
 void QtSerialBytePort::startWrite(const std::uint8_t* src, std::size_t n) {
+    if (gone_) return;
     port_->write(reinterpret_cast<const char*>(src), static_cast<qint64>(n));
     // Qt only queues the bytes; hand them to the tty now, or the paced sender
     // would sleep before anything started to leave.
-    port_->flush();
+    if (!port_->flush() && port_->error() != QSerialPort::NoError) checkGone();
 }
 
 bool QtSerialBytePort::waitWritten(std::uint32_t timeoutMs) {
+    if (gone_) return false;
     const QDeadlineTimer deadline(static_cast<qint64>(timeoutMs));
     while (port_->bytesToWrite() > 0) {
         const qint64 left = deadline.remainingTime();
         if (left <= 0 || !port_->waitForBytesWritten(static_cast<int>(left))) break;
     }
+    if (port_->error() != QSerialPort::NoError) checkGone();
     port_->clearError();
+    if (gone_) return false;
     if (port_->bytesToWrite() > 0) return false;
     // The tty took the bytes; wait until its output queue has gone out on the
     // line too, like tcdrain but bounded.
@@ -140,6 +165,7 @@ LineState QtSerialBytePort::lineState() {
 }
 
 void QtSerialBytePort::applyLineState(const LineState& state) {
+    if (gone_) return;
     // Only what changed goes to the tty: DTR is switched around every page
     // exchange and must not re-program the framing each time.
     if (state.baudRate > 0 && state.baudRate != port_->baudRate())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -27,12 +28,19 @@ class QtSerialBytePort final : public BytePort {
     bool waitWritten(std::uint32_t timeoutMs) override;
     LineState lineState() override;
     void applyLineState(const LineState& state) override;
+    bool deviceGone() const override { return gone_; }
+    void setDeviceGoneHandler(std::function<void()> handler) override;
 
     // The tty's file descriptor, for looking at what the kernel was told.
     int nativeHandle() const;
 
   private:
+    // Looks whether the tty has hung up; the first time it has, says so.
+    void checkGone();
+
     std::unique_ptr<QSerialPort> port_;
+    std::function<void()> goneHandler_;
+    bool gone_ = false;
     // A pseudo-terminal cannot report its modem lines; keep what we set.
     bool dtr_ = false;
     bool rts_ = true;

@@ -24,6 +24,7 @@ class ScriptedDialogs final : public DialogService {
         QString text, caption;
         Icon icon;
         Buttons buttons;
+        bool waited = true;  // false: shown without waiting for an answer
     };
     std::vector<Shown> messages;
     std::deque<Answer> answers;                    // Ok when empty
@@ -41,6 +42,10 @@ class ScriptedDialogs final : public DialogService {
         const Answer a = answers.front();
         answers.pop_front();
         return a;
+    }
+    void notify(QWidget*, const QString& text, const QString& caption, Icon icon) override {
+        messages.push_back({text, caption, icon, Buttons::Ok, false});
+        if (onMessage) onMessage(messages.back());
     }
     std::optional<QString> openFileName(QWidget*, const QString& filter,
                                         const QString& suffix) override {

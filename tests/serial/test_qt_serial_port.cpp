@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QThread>
 #include <QtTest>
 #include <algorithm>
@@ -184,6 +185,52 @@ class TestQtSerialPort : public QObject {
         QCOMPARE(::write(pty.master, "K", 1), ssize_t(1));
         QCOMPARE(readPort(*port, 1), QByteArray("K"));
         QCOMPARE(::cfgetospeed(&static_cast<const termios&>(settingsOf(*port))), speed_t(B4800));
+    }
+
+    void hangUpIsSeenOnceAndCostsNoWait() {
+        // The board's end goes away, as when a USB adapter is pulled out.
+        Pty pty;
+        std::string why;
+        auto port = OpenQtSerialPort(pty.slave, why);
+        QVERIFY2(port, why.c_str());
+        int told = 0;
+        port->setDeviceGoneHandler([&] { ++told; });
+        std::uint8_t buf[4];
+        QCOMPARE(port->read(buf, sizeof buf), std::size_t(0));
+        QVERIFY(!port->deviceGone());  // silence alone is no loss
+        QCOMPARE(told, 0);
+
+        ::close(pty.master);
+        pty.master = -1;
+        // Found out by the event loop while idle, or by the next read.
+        QTRY_VERIFY_WITH_TIMEOUT(port->deviceGone(), 2000);
+        QCOMPARE(told, 1);
+        QCoreApplication::processEvents();
+        QCOMPARE(port->read(buf, sizeof buf), std::size_t(0));
+        QCOMPARE(told, 1);
+
+        QElapsedTimer timer;
+        timer.start();
+        const std::uint8_t frame[9] = {0x4B, 0xCB, 0xCB, 0xCB, 0xCB, 0xCB, 0xCB, 0xCB, 0x80};
+        port->startWrite(frame, sizeof frame);
+        QVERIFY(!port->waitWritten(5000));
+        QVERIFY(timer.elapsed() < 1000);  // not the bound: no waiting at all
+    }
+
+    void hangUpFoundByARead() {
+        Pty pty;
+        std::string why;
+        auto port = OpenQtSerialPort(pty.slave, why);
+        QVERIFY2(port, why.c_str());
+        int told = 0;
+        port->setDeviceGoneHandler([&] { ++told; });
+        ::close(pty.master);
+        pty.master = -1;
+        // No event loop runs here, as inside a page exchange.
+        std::uint8_t buf[4];
+        QCOMPARE(port->read(buf, sizeof buf), std::size_t(0));
+        QVERIFY(port->deviceGone());
+        QCOMPARE(told, 1);
     }
 
     void secondOpenIsRefused() {

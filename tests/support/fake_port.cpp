@@ -4,8 +4,15 @@
 
 namespace velmora::test {
 
+void FakePort::unplug() {
+    if (gone_) return;
+    gone_ = true;
+    if (goneHandler_) goneHandler_();
+}
+
 std::size_t FakePort::read(std::uint8_t* dst, std::size_t n) {
     ++reads;
+    if (gone_) return 0;
     std::size_t got = 0;
     while (got < n && !input_.empty() && input_.front().first <= pacer_.tickCount()) {
         dst[got++] = input_.front().second;
@@ -15,6 +22,7 @@ std::size_t FakePort::read(std::uint8_t* dst, std::size_t n) {
 }
 
 void FakePort::startWrite(const std::uint8_t* src, std::size_t n) {
+    if (gone_) return;
     std::vector<std::uint8_t> bytes(src, src + n);
     events.push_back({Event::Write, pacer_.tickCount(), bytes, false});
     writeDoneAt_ = std::max<double>(writeDoneAt_, pacer_.tickCount()) + msPerByte * double(n);
@@ -22,6 +30,7 @@ void FakePort::startWrite(const std::uint8_t* src, std::size_t n) {
 }
 
 bool FakePort::waitWritten(std::uint32_t timeoutMs) {
+    if (gone_) return false;
     if (stuck) {
         pacer_.advance(timeoutMs);
         return false;
@@ -39,6 +48,7 @@ bool FakePort::waitWritten(std::uint32_t timeoutMs) {
 }
 
 void FakePort::applyLineState(const LineState& state) {
+    if (gone_) return;
     const auto t = pacer_.tickCount();
     events.push_back({Event::Apply, t, {}, false});
     if (state.dtrControl != state_.dtrControl)
@@ -60,6 +70,8 @@ std::vector<std::uint8_t> FakePort::written() const {
     return all;
 }
 
-std::size_t FakePort::unread() const { return input_.size(); }
+std::size_t FakePort::unread() const {
+    return input_.size();
+}
 
 }  // namespace velmora::test

@@ -15,7 +15,7 @@ namespace velmora::test {
 // and every DTR/RTS change with its time, and hands out scripted input bytes
 // once their time has come.
 class FakePort final : public BytePort {
-public:
+  public:
     struct Event {
         enum Kind { Write, Dtr, Rts, Apply } kind;
         std::uint32_t time;
@@ -30,6 +30,14 @@ public:
     bool waitWritten(std::uint32_t timeoutMs) override;
     LineState lineState() override { return state_; }
     void applyLineState(const LineState& state) override;
+    bool deviceGone() const override { return gone_; }
+    void setDeviceGoneHandler(std::function<void()> handler) override {
+        goneHandler_ = std::move(handler);
+    }
+
+    // The adapter is pulled out: from now on nothing is read or written, and
+    // the port tells its owner, as a real one does from the event loop.
+    void unplug();
 
     // Input that becomes readable at tick `when` (now when omitted).
     void feed(std::vector<std::uint8_t> bytes, std::uint32_t when = 0);
@@ -47,8 +55,10 @@ public:
     std::size_t unread() const;                 // input not yet taken
     int reads = 0;
 
-private:
+  private:
     VirtualPacer& pacer_;
+    std::function<void()> goneHandler_;
+    bool gone_ = false;
     std::deque<std::pair<std::uint32_t, std::uint8_t>> input_;
     double writeDoneAt_ = 0;
 };

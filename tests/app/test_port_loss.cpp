@@ -1,0 +1,133 @@
+// A USB serial adapter pulled out while connected: the window closes the
+// port once, shows itself disconnected and says so once, whatever was running.
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include "app_fixture.h"
+#include "controls.h"
+#include "fake_board.h"
+
+using namespace velmora;
+using namespace velmora::test;
+
+namespace {
+
+FakePort& portOf(TForm1& w) {
+    return *static_cast<FakePort*>(w.link.PortHandle.get());
+}
+
+void verifyDisconnected(const TForm1& w) {
+    QVERIFY(!w.link.connected());
+    QCOMPARE(w.Button1->text(), QStringLiteral("Połącz"));
+    for (auto* c : w.COM) QVERIFY(c->isEnabled());
+    QVERIFY(!w.Laduj->isEnabled());
+    QVERIFY(!w.Wczytaj->isEnabled());
+}
+
+// The messages about the port, which must never hold up what runs.
+std::vector<ScriptedDialogs::Shown> portMessages(const ScriptedDialogs& dialogs) {
+    std::vector<ScriptedDialogs::Shown> out;
+    for (const auto& m : dialogs.messages)
+        if (m.caption == QStringLiteral("Błąd portu szeregowego")) out.push_back(m);
+    return out;
+}
+
+}  // namespace
+
+class PortLossTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void unpluggedWhileSendingLive() {
+        FormFixture f;
+        TForm1& w = *f.form;
+        f.connect();
+        w.ChannelSliders[0]->setPosition(100);
+        QCOMPARE(f.takeWritten().size(), 9u);
+
+        FakePort& port = portOf(w);
+        port.unplug();
+        // A move before the window has heard of it costs no wait.
+        const auto before = f.pacer.tickCount();
+        w.ChannelSliders[0]->setPosition(101);
+        QCOMPARE(f.pacer.tickCount(), before);
+        QVERIFY(port.written().size() == 9u);
+
+        QCoreApplication::processEvents();
+        verifyDisconnected(w);
+        const auto shown = portMessages(f.dialogs);
+        QCOMPARE(shown.size(), 1u);
+        QVERIFY(!shown[0].waited);
+        QVERIFY(shown[0].icon == DialogService::Icon::Error);
+        QVERIFY(shown[0].text.contains(QStringLiteral("COM1")));
+        QVERIFY(shown[0].text.contains(QStringLiteral("/dev/fake1")));
+
+        // Said once, and the next connect starts afresh.
+        QCoreApplication::processEvents();
+        QCOMPARE(portMessages(f.dialogs).size(), 1u);
+        f.connect();
+        QVERIFY(w.link.connected());
+        w.ChannelSliders[0]->setPosition(102);
+        QCOMPARE(portOf(w).written().size(), 9u);
+    }
+
+    void playbackKeepsItsPaceWithoutThePort() {
+        FormFixture f;
+        TForm1& w = *f.form;
+        FillRecords(w, 4, 3);
+        f.connect();
+        FakePort& port = portOf(w);
+        const auto start = f.pacer.tickCount();
+        bool connectedMidRun = true;
+        f.pacer.at(start + 70, [&] { port.unplug(); });
+        f.pacer.at(start + 100, [&] { connectedMidRun = w.link.connected(); });
+        std::vector<int> channel1;
+        port.onWrite = [&](const std::vector<std::uint8_t>& bytes) {
+            channel1.push_back(bytes[0] * 2);
+        };
+        w.BitBtn1Click();
+        QCOMPARE(channel1, (std::vector<int>{110, 120}));
+        QCOMPARE(f.pacer.tickCount() - start, 240u);  // four records of 60 ms
+        QVERIFY(!connectedMidRun);
+        verifyDisconnected(w);
+        QCOMPARE(portMessages(f.dialogs).size(), 1u);
+        QVERIFY(w.BitBtn1->isEnabled() && w.BitBtn4->isEnabled() && !w.BitBtn2->isEnabled());
+        QCOMPARE(w.grid.RecordCount(), 4);
+    }
+
+    void uploadFailsWithItsOwnMessage() {
+        FormFixture f;
+        TForm1& w = *f.form;
+        FillRecords(w, 14);  // 5 pages, every value within the image
+        f.connect();
+        FakePort& port = portOf(w);
+        FakeBoard board(port);
+        auto answer = port.onWrite;
+        std::uint32_t unpluggedAt = 0;
+        port.onWrite = [&](const std::vector<std::uint8_t>& bytes) {
+            answer(bytes);
+            if (board.writeRequests.size() == 3 && !port.deviceGone()) {
+                unpluggedAt = f.pacer.tickCount();
+                port.unplug();
+            }
+        };
+        w.LadujClick();
+        QCoreApplication::processEvents();
+        QCOMPARE(board.writeRequests, (std::vector<int>{0, 1, 2}));
+        // Nothing waits on the vanished port beyond one write's bound.
+        QVERIFY(f.pacer.tickCount() - unpluggedAt <= WriteBoundMs(9));
+        QCOMPARE(f.dialogs.messages.size(), 2u);
+        QCOMPARE(portMessages(f.dialogs).size(), 1u);
+        const bool writeFailureShown = std::any_of(
+            f.dialogs.messages.begin(), f.dialogs.messages.end(),
+            [](const auto& m) { return m.text == QStringLiteral("Błąd zapisu danych do EEPROM"); });
+        QVERIFY(writeFailureShown);
+        verifyDisconnected(w);
+        QCOMPARE(w.grid.RecordCount(), 14);
+    }
+};
+
+QTEST_MAIN(PortLossTest)
+#include "test_port_loss.moc"
