@@ -6,6 +6,9 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <algorithm>
+#include <ctime>
 
 #include "app_fixture.h"
 #include "controls.h"
@@ -39,6 +42,26 @@ QStringList frames(const QString& log) {
     for (const QString& e : SimProcess::logEvents(log))
         if (e.startsWith(QLatin1String("frame "))) out << e.section(QLatin1String(" v="), 1);
     return out;
+}
+
+double cpuSeconds() {
+    timespec ts{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+}
+
+// Messages about the port.
+int portMessages(const ScriptedDialogs& dialogs) {
+    return int(std::count_if(dialogs.messages.begin(), dialogs.messages.end(), [](const auto& m) {
+        return m.caption == QStringLiteral("Błąd portu szeregowego");
+    }));
+}
+
+void verifyDisconnected(const TForm1& w) {
+    QVERIFY(!w.link.connected());
+    QCOMPARE(w.Button1->text(), QStringLiteral("Połącz"));
+    for (auto* c : w.COM) QVERIFY(c->isEnabled());
+    QVERIFY(!w.Laduj->isEnabled() && !w.Wczytaj->isEnabled());
 }
 
 }  // namespace
@@ -115,6 +138,53 @@ class EndToEndTest : public QObject {
             for (int c = 1; c <= 8; ++c) QCOMPARE(w.grid.table().cell(k, c), 90 + k + c);
             QCOMPARE(w.grid.table().cell(k, 9), 1000 * k);
         }
+    }
+
+    void boardGoneWhileIdle() {
+        SimProcess sim(QStringList{});
+        QVERIFY2(sim.running(), qPrintable(sim.errorString()));
+        LiveWindow live(sim.device());
+        TForm1& w = *live.form;
+        w.Button1Click();
+        QVERIFY(w.link.connected());
+        sim.kill();
+        QTRY_VERIFY_WITH_TIMEOUT(!w.link.connected(), 5000);
+        verifyDisconnected(w);
+        QCOMPARE(portMessages(live.dialogs), 1);
+        // Nothing is left polling the dead line.
+        const double before = cpuSeconds();
+        QTest::qWait(1000);
+        QVERIFY2(cpuSeconds() - before < 0.5, "the window spins on a hung-up port");
+        QCOMPARE(portMessages(live.dialogs), 1);
+    }
+
+    void boardGoneMidPlayback() {
+        SimProcess sim(QStringList{});
+        QVERIFY2(sim.running(), qPrintable(sim.errorString()));
+        LiveWindow live(sim.device());
+        TForm1& w = *live.form;
+        FillRecords(w, 10, 5);
+        w.PlayLoop->setChecked(true);
+        w.Button1Click();
+        QVERIFY(w.link.connected());
+        double cpuFrom = 0, cpuTo = 0;
+        bool connectedAfterKill = true;
+        QTimer::singleShot(300, [&] { sim.kill(); });
+        QTimer::singleShot(800, [&] {
+            connectedAfterKill = w.link.connected();
+            cpuFrom = cpuSeconds();
+        });
+        QTimer::singleShot(1800, [&] {
+            cpuTo = cpuSeconds();
+            w.BitBtn2Click();
+        });
+        w.BitBtn1Click();  // plays until Stop
+        QVERIFY(!connectedAfterKill);
+        QVERIFY2(cpuTo - cpuFrom < 0.5, "playback spins on a hung-up port");
+        verifyDisconnected(w);
+        QCOMPARE(portMessages(live.dialogs), 1);
+        QCOMPARE(w.grid.RecordCount(), 10);
+        QVERIFY(w.BitBtn1->isEnabled() && !w.BitBtn2->isEnabled());
     }
 };
 

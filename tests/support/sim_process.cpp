@@ -57,6 +57,7 @@ bool SimProcess::start(const QStringList& args) {
             return false;
         }
     }
+    pid_ = process_.processId();
     device_ = QString::fromLocal8Bit(process_.readLine()).trimmed().toStdString();
     if (device_.empty()) {
         error_ = program() + " printed an empty device path";
@@ -64,6 +65,11 @@ bool SimProcess::start(const QStringList& args) {
         return false;
     }
     return true;
+}
+
+void SimProcess::kill() {
+    // QProcess belongs to the thread that started it; a plain signal does not.
+    if (pid_ > 0) ::kill(pid_t(pid_), SIGKILL);
 }
 
 bool SimProcess::stop() {

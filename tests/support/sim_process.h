@@ -29,6 +29,9 @@ class SimProcess {
     bool start(const QStringList& args);
     // Sends SIGTERM and waits; true when it exited cleanly with status 0.
     bool stop();
+    // Kills it at once (SIGKILL), as a board that loses power or a cable
+    // pulled out: its end of the line hangs up. Safe from any thread.
+    void kill();
 
     bool running() const { return process_.state() != QProcess::NotRunning; }
     const std::string& device() const { return device_; }
@@ -36,6 +39,7 @@ class SimProcess {
 
   private:
     QProcess process_;
+    qint64 pid_ = 0;
     std::string device_;
     QString error_;
 };
