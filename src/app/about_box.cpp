@@ -34,9 +34,6 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
     setFixedSize(310, 187);
     move(249, 173);
     setAutoFillBackground(true);
-    QFont small = font();
-    small.setPixelSize(11);
-    setFont(small);
 
     Button1 = new QPushButton(QStringLiteral("OK"), this);
     Button1->setGeometry(112, 156, 81, 25);
@@ -46,6 +43,11 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
     Memo1 = new QPlainTextEdit(this);
     Memo1->setGeometry(64, 8, 241, 145);
     Memo1->setFrameShape(QFrame::NoFrame);
+    // Eleven 13-pixel lines take 143 of the 145 pixels: they fit, with no
+    // scroll bar, only without the text area's usual 4-pixel margin.
+    Memo1->document()->setDocumentMargin(0);
+    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Memo1->setBackgroundRole(QPalette::Window);
     Memo1->viewport()->setAutoFillBackground(false);
     Memo1->setPlainText(

@@ -16,7 +16,9 @@
 #include <QTimer>
 
 #include "about_box.h"
+#include "application_setup.h"
 #include "controls.h"
+#include "open_failure.h"
 #include "readout.h"
 #include "record_table_model.h"
 
@@ -98,18 +100,8 @@ TForm1::TForm1(FormServices services)
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
                    Qt::MSWindowsFixedSizeDialogHint);
-    // The window was laid out for an 11-pixel "MS Sans Serif"; Liberation Sans
-    // has the nearest widths on Linux.
-    QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
-                               {QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"),
-                                QStringLiteral("DejaVu Sans Condensed")});
-    QFont font(QStringLiteral("MS Sans Serif"));
-    font.setStyleHint(QFont::SansSerif);
-    font.setPixelSize(11);
-    setFont(font);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, QColor(0xD4, 0xD0, 0xC8));
-    setPalette(pal);
+    // The main window sets the look of every window of the program.
+    ApplyApplicationLook();
 
     model_ = std::make_unique<RecordTableModel>(grid.table());
     buildControls();
@@ -492,7 +484,7 @@ void TForm1::Button1Click() {
     std::string why;
     bool opened = false;
     if (device.empty())
-        why = "no serial port stands for " + link.PortName;
+        why = OpenFailureText(OpenFailureKind::NoPort, link.PortName, {});
     else
         opened = Connect(link, services_.openPort, device, why);
     lastOpenError_ = opened ? QString() : QString::fromStdString(why);

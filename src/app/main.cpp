@@ -1,11 +1,12 @@
 #include <QApplication>
-#include <QTimer>
 #include <cstdio>
 #include <string>
 
+#include "application_setup.h"
 #include "dialogs.h"
 #include "form1.h"
 #include "qt_serial_port.h"
+#include "screenshots.h"
 
 namespace {
 
@@ -61,6 +62,7 @@ int main(int argc, char** argv) {
     if (answersAtOnce(argc, argv)) return 0;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velmora"));
+    velmora::InstallQtTranslations();
     velmora::FormServices services;
     if (!parsePortOptions(argc, argv, services.portNames)) return 2;
 
@@ -72,14 +74,9 @@ int main(int argc, char** argv) {
     try {
         velmora::TForm1 form(std::move(services));
         form.show();
-        // scripts/screenshot.sh: render the window to a picture and leave.
-        const QString shot = qEnvironmentVariable("VELMORA_SCREENSHOT");
-        if (!shot.isEmpty()) {
-            QTimer::singleShot(1000, &form, [&form, shot] {
-                form.grab().save(shot);
-                QApplication::quit();
-            });
-        }
+        // scripts/screenshot.sh: render the windows to pictures and leave.
+        const QString shots = qEnvironmentVariable("VELMORA_SCREENSHOTS");
+        if (!shots.isEmpty()) velmora::TakeScreenshots(form, shots);
         QApplication::exec();
     } catch (const std::exception& error) {
         dialogs.message(nullptr, velmora::ErrorBoxText(QString::fromUtf8(error.what())),

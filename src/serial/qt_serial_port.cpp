@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <utility>
 
+#include "open_failure.h"
+
 namespace velmora {
 
 namespace {
@@ -70,15 +72,14 @@ std::string openFailure(const std::string& device, const QSerialPort& port) {
     // Qt reports a refused open and a device held by someone else alike; the
     // file's own permissions tell them apart.
     if (::access(device.c_str(), R_OK | W_OK) != 0 && errno == EACCES)
-        return device + ": permission denied (" + reason +
-               "); the user must be in the \"dialout\" group";
+        return OpenFailureText(OpenFailureKind::NoPermission, device, reason);
     switch (port.error()) {
         case QSerialPort::PermissionError:
-            return device + ": in use by another program (" + reason + ")";
+            return OpenFailureText(OpenFailureKind::InUse, device, reason);
         case QSerialPort::DeviceNotFoundError:
-            return device + ": no such device (" + reason + ")";
+            return OpenFailureText(OpenFailureKind::NoDevice, device, reason);
         default:
-            return device + ": " + reason;
+            return OpenFailureText(OpenFailureKind::Other, device, reason);
     }
 }
 

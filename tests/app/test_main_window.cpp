@@ -7,14 +7,18 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextCursor>
 #include <QTimer>
 
 #include "about_box.h"
 #include "app_fixture.h"
+#include "application_setup.h"
 #include "controls.h"
 
 using namespace velmora;
@@ -392,6 +396,41 @@ class MainWindowTest : public QObject {
         QCOMPARE(lines[0], QStringLiteral("Program obsługi Velmora"));
         QCOMPARE(lines[1], QStringLiteral("wersja:       1.01"));
         QCOMPARE(lines.count(QString()), 1);
+    }
+
+    void aboutTextFitsWithoutScrolling() {
+        FormFixture f;
+        TAboutBox& box = *f.form->AboutBox;
+        box.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&box));
+        QCOMPARE(box.Memo1->verticalScrollBar()->maximum(), 0);
+        QTextCursor end(box.Memo1->document());
+        end.movePosition(QTextCursor::End);
+        QVERIFY(box.Memo1->cursorRect(end).bottom() < box.Memo1->viewport()->height());
+        box.hide();
+    }
+
+    void windowsOfTheirOwnLookLikeTheMainWindow() {
+        // Menus, the About box and message boxes are windows of their own,
+        // which inherit nothing from the main window.
+        FormFixture f;
+        TForm1& w = *f.form;
+        QMessageBox message(&w);
+        const std::vector<QWidget*> windows{w.File1, w.Edit1, w.PopupMenu1, w.AboutBox, &message};
+        for (QWidget* other : windows) {
+            QCOMPARE(other->font().pixelSize(), 11);
+            QCOMPARE(other->font().family(), w.font().family());
+            QCOMPARE(other->palette().color(QPalette::Window), QColor(0xD4, 0xD0, 0xC8));
+        }
+    }
+
+    void qtsOwnTextsArePolish() {
+        // Without the catalogue the program still runs, in Qt's English.
+        QVERIFY(!InstallQtTranslations(QStringLiteral("/nonexistent")));
+        QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancel"));
+        QVERIFY2(InstallQtTranslations(), qPrintable(QtTranslationsDirectory()));
+        QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Anuluj"));
+        QCOMPARE(QCoreApplication::translate("QFileDialog", "Open"), QStringLiteral("Otwórz"));
     }
 
     void shortcutRouting() {

@@ -240,7 +240,7 @@ class TestQtSerialPort : public QObject {
         QVERIFY2(first, why.c_str());
         auto second = OpenQtSerialPort(pty.slave, why);
         QVERIFY(!second);
-        QVERIFY2(why.find("in use by another program") != std::string::npos, why.c_str());
+        QVERIFY2(why.find("używany przez inny program") != std::string::npos, why.c_str());
         QVERIFY(why.find(pty.slave) != std::string::npos);
         // Released, the device opens again.
         first.reset();
@@ -253,7 +253,7 @@ class TestQtSerialPort : public QObject {
         QVERIFY(!OpenQtSerialPort("/dev/ttyVELMORA-none", why));
         QVERIFY(!why.empty());
         QVERIFY(why.find("/dev/ttyVELMORA-none") != std::string::npos);
-        QVERIFY(why.find("in use") == std::string::npos);
+        QVERIFY2(why.find("nie ma takiego urządzenia") != std::string::npos, why.c_str());
     }
 
     void refusedAccessNamesTheGroup() {
@@ -262,7 +262,7 @@ class TestQtSerialPort : public QObject {
         QVERIFY(::chmod(pty.slave.c_str(), 0) == 0);
         std::string why;
         QVERIFY(!OpenQtSerialPort(pty.slave, why));
-        QVERIFY2(why.find("\"dialout\"") != std::string::npos, why.c_str());
+        QVERIFY2(why.find("„dialout”") != std::string::npos, why.c_str());
     }
 };
 

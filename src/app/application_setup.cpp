@@ -1,0 +1,47 @@
+#include "application_setup.h"
+
+#include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QPalette>
+#include <QTranslator>
+
+namespace velmora {
+
+QString QtTranslationsDirectory() {
+    return QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+}
+
+bool InstallQtTranslations(const QString& directory) {
+    auto* translator = new QTranslator(QCoreApplication::instance());
+    if (!translator->load(QLocale(QLocale::Polish), QStringLiteral("qtbase"), QStringLiteral("_"),
+                          directory)) {
+        delete translator;
+        return false;
+    }
+    QCoreApplication::installTranslator(translator);
+    return true;
+}
+
+QFont WindowFont() {
+    QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
+                               {QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"),
+                                QStringLiteral("DejaVu Sans Condensed")});
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(11);
+    return font;
+}
+
+void ApplyApplicationLook() {
+    // Application-wide, so that menus, the About box and message boxes, which
+    // are windows of their own, look like the main window.
+    QApplication::setFont(WindowFont());
+    QPalette palette = QApplication::palette();
+    const QColor face(0xD4, 0xD0, 0xC8);  // the classic button face
+    palette.setColor(QPalette::Window, face);
+    palette.setColor(QPalette::Button, face);
+    QApplication::setPalette(palette);
+}
+
+}  // namespace velmora

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QFont>
+#include <QString>
+
+namespace velmora {
+
+// Where Debian keeps Qt's own translations.
+QString QtTranslationsDirectory();
+// Qt's own texts (file dialogs, standard buttons) in Polish, like the rest of
+// the program. False when the catalogue is not there: they stay English then.
+bool InstallQtTranslations(const QString& directory = QtTranslationsDirectory());
+
+// The font the window was laid out for: 11-pixel "MS Sans Serif", which
+// Linux knows as Liberation Sans (the nearest widths).
+QFont WindowFont();
+// Every window, menu and message box of the program in the main window's
+// font and colours, not only the main window.
+void ApplyApplicationLook();
+
+}  // namespace velmora

@@ -1,0 +1,83 @@
+#include "screenshots.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QScreen>
+#include <QTimer>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "about_box.h"
+#include "controls.h"
+#include "form1.h"
+
+namespace velmora {
+
+namespace {
+
+constexpr int kSettleMs = 400;  // long enough for a popup to be drawn
+
+// A menu is a window of its own: take the screen under the main window and
+// the menu together.
+void grabScreen(const QWidget& window, const QWidget& popup, const QString& path) {
+    const QRect area = window.frameGeometry().united(popup.frameGeometry()).adjusted(0, 0, 4, 4);
+    QScreen* screen = window.screen();
+    screen->grabWindow(0, area.x(), area.y(), area.width(), area.height()).save(path);
+}
+
+}  // namespace
+
+void TakeScreenshots(TForm1& form, const QString& directory) {
+    QDir().mkpath(directory);
+    auto file = [directory](const char* name) { return QDir(directory).filePath(name); };
+    using Step = std::function<void()>;
+    auto steps = std::make_shared<std::vector<Step>>();
+    auto* message = new QMessageBox(
+        QMessageBox::Critical, QStringLiteral("Błąd portu szeregowego"),
+        QStringLiteral("Urządzenie portu COM1 (/dev/ttyUSB0) zostało odłączone. Połączenie "
+                       "zostało zamknięte."),
+        QMessageBox::Ok, &form);
+
+    steps->push_back([&form, file] { form.grab().save(file("window.png")); });
+    for (auto [menu, name] :
+         {std::pair{form.File1, "menu-file.png"}, std::pair{form.Edit1, "menu-edit.png"}}) {
+        steps->push_back(
+            [&form, menu = menu] { form.menuBar()->setActiveAction(menu->menuAction()); });
+        steps->push_back([&form, menu = menu, path = file(name)] {
+            grabScreen(form, *menu, path);
+            menu->close();
+        });
+    }
+    steps->push_back(
+        [&form] { form.PopupMenu1->popup(form.Lista->viewport()->mapToGlobal(QPoint(120, 20))); });
+    steps->push_back([&form, file] {
+        grabScreen(form, *form.PopupMenu1, file("popup.png"));
+        form.PopupMenu1->close();
+    });
+    steps->push_back([&form] { form.AboutBox->show(); });
+    steps->push_back([&form, file] {
+        form.AboutBox->grab().save(file("about.png"));
+        form.AboutBox->hide();
+    });
+    steps->push_back([message] { message->show(); });
+    steps->push_back([message, file] {
+        message->grab().save(file("message.png"));
+        message->hide();
+    });
+    steps->push_back([] { QApplication::quit(); });
+
+    // One step per timer tick, so each popup is drawn before it is taken.
+    auto next = std::make_shared<std::function<void(std::size_t)>>();
+    *next = [steps, next](std::size_t i) {
+        if (i >= steps->size()) return;
+        (*steps)[i]();
+        QTimer::singleShot(kSettleMs, [next, i] { (*next)(i + 1); });
+    };
+    QTimer::singleShot(1000, [next] { (*next)(0); });
+}
+
+}  // namespace velmora
