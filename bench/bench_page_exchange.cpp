@@ -16,15 +16,17 @@
 //        +   0  the 3-byte reply: the board answers within microseconds, so
 //               it is already there when the first read looks
 //        = 162
-//   read     5  the 5-byte request as one timed write of 1 ms per byte; the
+//   read   115  emptying the input, as for a write
+//        +   5  the 5-byte request as one timed write of 1 ms per byte; the
 //               three reads (2, 32, 1 bytes) then return at once, since the
 //               35-byte reply arrived while the write was still waiting out
 //               its 5 ms
+//        = 120
 //
-// A timed write measures its length on the millisecond tick, so it can end up
-// to 1 ms short of its nominal length in real time; a single read may dip to
-// 4 ms. What lies above the floor is the host's own overhead: sleeps that overshoot,
-// the millisecond tick's rounding, the tty round trip and DTR switching.
+// A timed write and a timed read's deadline are measured on the millisecond
+// tick, so each can end up to 1 ms short in real time: a single read may dip to
+// about 118 ms. What lies above the floor is the host's own overhead: sleeps that
+// overshoot, the millisecond tick's rounding, the tty round trip and DTR switching.
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -48,7 +50,7 @@ using velmora::bench::timeMs;
 namespace {
 
 constexpr double kWriteFloorMs = 115 + 10 + 4 + 32 + 1;
-constexpr double kReadFloorMs = 5;
+constexpr double kReadFloorMs = 115 + 5;
 
 struct Stats {
     double mean = 0, min = 0, max = 0;
@@ -131,8 +133,9 @@ int main(int argc, char** argv) {
                 sim.device().c_str(), count, count, inMemory ? "in memory" : "in a file");
     report("write", summarise(writes), kWriteFloorMs,
            "115 input drain + 10 pause + 4+32+1 timed writes + reply already waiting");
-    report("read", summarise(reads), kReadFloorMs,
-           "5-byte timed write; the 35-byte reply is read as soon as it is there");
+    report(
+        "read", summarise(reads), kReadFloorMs,
+        "115 input drain + 5-byte timed write; the 35-byte reply is read as soon as it is there");
     if (failures) std::printf("FAILED exchanges: %d\n", failures);
     return failures ? 1 : 0;
 }

@@ -24,6 +24,20 @@ void setDtr(SerialLink& link, bool on) {
     link.PortHandle->applyLineState(link.LineSettings);
 }
 
+// Whatever is waiting in the input before a request would be taken for the
+// head of its reply: a stray byte, or the rest of a reply that came too late
+// for the exchange before. The emptying ends only at the first silence of a
+// whole read deadline; a line that never falls silent (noise, a device that
+// streams) would keep us here for ever, so after a second of unbroken input it
+// gives up and returns false, and the exchange fails.
+bool emptyInput(BytePort& port, Pacer& pacer) {
+    const std::uint32_t start = pacer.tickCount();
+    std::uint8_t stale = 0;
+    while (TimedRead(port, pacer, &stale, 1) == 1)
+        if (pacer.tickCount() - start > kDrainGiveUpMs) return false;
+    return true;
+}
+
 void writeFrame(SerialLink& link, Pacer* pacer) {
     BytePort& port = *link.PortHandle;
     port.startWrite(link.FrameBuffer.data(), link.FrameBuffer.size());
@@ -97,6 +111,13 @@ int ReadPage(SerialLink& link, Pacer& pacer, std::uint8_t* buffer, int page) {
     if (page < 0 || page >= kPageCount) return PageOutOfRange;
     BytePort& port = *link.PortHandle;
     setDtr(link, true);
+    // A retried read matters most here: the bytes of an earlier reply of the
+    // same page XOR to 0 however they are split, so its leftover tail ahead of
+    // the new reply would pass the check with every byte of the page shifted.
+    if (!emptyInput(port, pacer)) {
+        setDtr(link, false);
+        return PageFailed;
+    }
 
     buffer[0] = 'E';
     buffer[1] = 'R';
@@ -124,19 +145,9 @@ int WritePage(SerialLink& link, Pacer& pacer, const std::uint8_t* data, int page
     if (page < 0 || page >= kPageCount) return PageOutOfRange;
     BytePort& port = *link.PortHandle;
     setDtr(link, true);
-
-    // Whatever is waiting in the input would be taken for the reply. The
-    // emptying ends only at the first silence of a whole read deadline; a line
-    // that never falls silent (noise, a device that streams) would keep us here
-    // for ever, so after a second of unbroken input the exchange is given up
-    // as failed, DTR dropped as after any other failure.
-    const std::uint32_t drainStart = pacer.tickCount();
-    std::uint8_t stale = 0;
-    while (TimedRead(port, pacer, &stale, 1) == 1) {
-        if (pacer.tickCount() - drainStart > kDrainGiveUpMs) {
-            setDtr(link, false);
-            return PageFailed;
-        }
+    if (!emptyInput(port, pacer)) {
+        setDtr(link, false);
+        return PageFailed;
     }
     pacer.sleep(kPauseBeforeWriteMs);
 

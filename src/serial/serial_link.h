@@ -48,13 +48,14 @@ void TimedWrite(BytePort& port, Pacer& pacer, const std::uint8_t* bytes, std::si
 
 // Both use the open port without testing it: callers reach them only while
 // connected. `buffer` must hold at least 35 bytes for ReadPage (its work area).
+// Each empties the input before its request, which lasts until the line has
+// been silent for 115 ms; after a second of unbroken input the exchange fails.
 int ReadPage(SerialLink& link, Pacer& pacer, std::uint8_t* buffer, int page);
 int WritePage(SerialLink& link, Pacer& pacer, const std::uint8_t* data, int page);
 
 // Opens `device` and applies the controller's line settings, then drops up to
 // five bytes that arrived before. False (with the reason) when the open fails.
-bool Connect(SerialLink& link, const PortOpener& open, const std::string& device,
-             std::string& why);
+bool Connect(SerialLink& link, const PortOpener& open, const std::string& device, std::string& why);
 void Disconnect(SerialLink& link);
 
 }  // namespace velmora

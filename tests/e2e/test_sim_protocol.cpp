@@ -378,6 +378,16 @@ class SimProtocolTest : public QObject {
         QTest::newRow("stray, read") << QStringList{"--stray", "2"} << readRequest(1) << strayRead;
         QTest::newRow("stray, write") << QStringList{"--stray", "1"} << writeRequest(1, pattern(1))
                                       << Bytes{0xA5, 0x4F, 0x4B, 0x04};
+        Bytes trailingRead = good;
+        trailingRead.insert(trailingRead.end(), {0x5A, 0x5A});
+        QTest::newRow("trailing, read")
+            << QStringList{"--trailing", "2"} << readRequest(1) << trailingRead;
+        QTest::newRow("trailing, write")
+            << QStringList{"--trailing", "1"} << writeRequest(1, pattern(1))
+            << Bytes{0x4F, 0x4B, 0x04, 0x5A};
+        QTest::newRow("late reads spare writes")
+            << QStringList{"--late-reply", "5000"} << writeRequest(1, pattern(1))
+            << Bytes{0x4F, 0x4B, 0x04};
         QTest::newRow("dropped reads spare writes")
             << QStringList{"--drop-reads", "5"} << writeRequest(1, pattern(1))
             << Bytes{0x4F, 0x4B, 0x04};
@@ -416,20 +426,52 @@ class SimProtocolTest : public QObject {
         }
     }
 
+    // A late reply is held back while the board goes on serving the line: a
+    // write that comes meanwhile is stored at once, but its "OK" waits behind
+    // the read reply. Only the first N reads are late.
+    void holdsBackLateReplies() {
+        const QString log = path("late.log");
+        SimProcess sim({"--late-reply", "400", "--late-replies", "1", "--log", log});
+        QVERIFY2(sim.running(), qPrintable(sim.errorString()));
+        RawPort port(sim.device());
+        port.send(readRequest(1));
+        port.send(writeRequest(2, pattern(2)));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            SimProcess::logEvents(log).contains("write page=2 data=" + hexOf(pattern(2))), 5000);
+        QCOMPARE(port.receive(1, 100), Bytes{});  // the write came and went: still nothing
+        Bytes both = readReply(kBlank);
+        both.insert(both.end(), {0x4F, 0x4B, 0x04});
+        QCOMPARE(port.receive(both.size(), 5000), both);
+
+        port.send(readRequest(2));
+        QCOMPARE(port.receive(35), readReply(pattern(2)));
+        const QStringList faults = SimProcess::logEvents(log).filter("fault");
+        QCOMPARE(faults, QStringList{"fault late-reply page=1 ms=400 left=0"});
+    }
+
     void helpNamesTheReplyLead() {
         QProcess p;
         p.start(SimProcess::program(), {"--help"});
         QVERIFY(p.waitForFinished(5000));
         QCOMPARE(p.exitCode(), 0);
         const QString text = QString::fromUtf8(p.readAllStandardOutput());
-        for (const char* word : {"--link", "--eeprom", "--log", "--no-reply", "--bad-check",
-                                 "--drop-reads", "--stray", "--short-reply", "0x45 0x52"})
+        for (const char* word :
+             {"--link", "--eeprom", "--log", "--no-reply", "--bad-check", "--drop-reads", "--stray",
+              "--trailing", "--late-reply", "--late-replies", "--short-reply", "0x45 0x52", "0x5A"})
             QVERIFY2(text.contains(word), word);
     }
 
+    void rejectsUnknownOptions_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::newRow("count not a number") << QStringList{"--drop-reads", "many"};
+        QTest::newRow("negative trailing") << QStringList{"--trailing", "-1"};
+        QTest::newRow("late reply without ms") << QStringList{"--late-reply"};
+        QTest::newRow("late count alone") << QStringList{"--late-replies", "2"};
+    }
     void rejectsUnknownOptions() {
+        QFETCH(QStringList, args);
         QProcess p;
-        p.start(SimProcess::program(), {"--drop-reads", "many"});
+        p.start(SimProcess::program(), args);
         QVERIFY(p.waitForFinished(5000));
         QCOMPARE(p.exitCode(), 2);
         QVERIFY(p.readAllStandardOutput().isEmpty());

@@ -2,11 +2,13 @@
 
 #include <memory>
 
+#include "fake_board.h"
 #include "fake_port.h"
 #include "serial_link.h"
 #include "virtual_pacer.h"
 
 using namespace velmora;
+using velmora::test::FakeBoard;
 using velmora::test::FakePort;
 using velmora::test::VirtualPacer;
 
@@ -64,6 +66,14 @@ struct Rig {
             if (bytes.size() == size && !reply.isEmpty())
                 port->feed(vec(reply), pacer.tickCount() + delay);
         };
+    }
+
+    // A read of page `pageNo` into `got`, or a write of `data` to it.
+    std::uint8_t got[35] = {};
+    int exchange(bool reading, int pageNo, const QByteArray& data = QByteArray(kPageSize, 0)) {
+        return reading ? ReadPage(link, pacer, got, pageNo)
+                       : WritePage(link, pacer,
+                                   reinterpret_cast<const std::uint8_t*>(data.constData()), pageNo);
     }
 
     std::vector<Event> eventsOf(Event::Kind kind) const {
@@ -136,8 +146,11 @@ class TestPageExchange : public QObject {
             << QByteArray() << QByteArray(QByteArray(2, 0) + data).append(char(0x5A)) << 0 << 2;
         // Its XOR is 0, the buffer's stale zeros would pass too: the count decides.
         QTest::newRow("34 bytes") << QByteArray() << QByteArray(34, 0) << 0 << 2;
+        // Left over from an earlier exchange: emptied before the request goes out.
         QTest::newRow("stale byte ahead")
-            << QByteArray::fromHex("77") << withCheck(QByteArray(2, 0) + data) << 0 << 2;
+            << QByteArray::fromHex("77") << withCheck(QByteArray(2, 0) + data) << 0 << 0;
+        QTest::newRow("old reply ahead") << withCheck(QByteArray(2, 0) + page(0x80, 1))
+                                         << withCheck(QByteArray(2, 0) + data) << 0 << 0;
         QTest::newRow("lead misses its deadline")
             << QByteArray() << withCheck(QByteArray(2, 0) + data) << 131 << 2;
     }
@@ -160,10 +173,12 @@ class TestPageExchange : public QObject {
         std::uint8_t buf[35] = {};
         const auto t0 = rig.pacer.tickCount();
         QCOMPARE(ReadPage(rig.link, rig.pacer, buf, 300), int(PageFailed));
-        // 5 ms of request, then 130 + 580 + 115 ms of waiting.
-        QCOMPARE(rig.pacer.tickCount() - t0, 830u);
+        // 115 ms of silence before the request, 5 ms of request, then
+        // 130 + 580 + 115 ms of waiting.
+        QCOMPARE(rig.eventsOf(Event::Write).front().time, t0 + 115);
+        QCOMPARE(rig.pacer.tickCount() - t0, 945u);
         rig.checkDtrFramesExchange();
-        QCOMPARE(rig.eventsOf(Event::Dtr).back().time, t0 + 830);
+        QCOMPARE(rig.eventsOf(Event::Dtr).back().time, t0 + 945);
     }
 
     void outOfRange_data() {
@@ -236,25 +251,30 @@ class TestPageExchange : public QObject {
         QVERIFY(rig.eventsOf(Event::Write).front().time >= dtrOn + 125);
     }
 
+    void staleInputIsDrainedFirst_data() {
+        QTest::addColumn<bool>("reading");
+        QTest::addColumn<int>("pause");  // ms from the end of the silence to the request
+        QTest::newRow("page write") << false << 10;
+        QTest::newRow("page read") << true << 0;
+    }
     void staleInputIsDrainedFirst() {
+        QFETCH(bool, reading);
+        QFETCH(int, pause);
         Rig rig;
         const auto t0 = rig.pacer.tickCount();
         rig.port->feed({0x4F, 0x4B, 0x04});  // an old reply must not pass for the new one
         rig.port->feed({0x99, 0x98}, t0 + 60);
         std::size_t unreadAtRequest = 99;
         std::uint32_t requestAt = 0;
-        rig.port->onWrite = [&](const std::vector<std::uint8_t>& bytes) {
-            if (bytes.size() == 4) {
+        rig.port->onWrite = [&](const std::vector<std::uint8_t>&) {
+            if (requestAt == 0) {
                 unreadAtRequest = rig.port->unread();
                 requestAt = rig.pacer.tickCount();
             }
         };
-        const QByteArray data(kPageSize, 0);
-        QCOMPARE(
-            WritePage(rig.link, rig.pacer, reinterpret_cast<const std::uint8_t*>(data.data()), 0),
-            int(PageFailed));
+        QCOMPARE(rig.exchange(reading, 0), int(PageFailed));  // nobody answers this time
         QCOMPARE(unreadAtRequest, std::size_t(0));
-        QVERIFY(requestAt >= t0 + 60 + 115 + 10);
+        QCOMPARE(requestAt, t0 + 60 + 115 + std::uint32_t(pause));
         rig.checkDtrFramesExchange();
     }
 
@@ -287,21 +307,23 @@ class TestPageExchange : public QObject {
     }
 
     void neverSilentLineGivesUp_data() {
+        QTest::addColumn<bool>("reading");
         QTest::addColumn<int>("every");  // ms between incoming bytes
-        QTest::newRow("steady stream") << 1;
-        QTest::newRow("byte every 50 ms") << 50;
-        QTest::newRow("gaps of 100 ms") << 100;
+        for (const bool reading : {false, true}) {
+            const char* what = reading ? "read" : "write";
+            QTest::addRow("%s, steady stream", what) << reading << 1;
+            QTest::addRow("%s, byte every 50 ms", what) << reading << 50;
+            QTest::addRow("%s, gaps of 100 ms", what) << reading << 100;
+        }
     }
     void neverSilentLineGivesUp() {
+        QFETCH(bool, reading);
         QFETCH(int, every);
         Rig rig;
         const auto t0 = rig.pacer.tickCount();
         for (std::uint32_t t = 0; t < 20000; t += std::uint32_t(every))
             rig.port->feed({0x55}, t0 + t);
-        const QByteArray data(kPageSize, 0);
-        QCOMPARE(
-            WritePage(rig.link, rig.pacer, reinterpret_cast<const std::uint8_t*>(data.data()), 0),
-            int(PageFailed));
+        QCOMPARE(rig.exchange(reading, 0), int(PageFailed));
         QVERIFY(rig.eventsOf(Event::Write).empty());
         QVERIFY(rig.pacer.tickCount() - t0 < 2000);
         const auto dtr = rig.eventsOf(Event::Dtr);
@@ -311,16 +333,82 @@ class TestPageExchange : public QObject {
         QCOMPARE(rig.port->lineState(), kConnected);
     }
 
-    void busyLineThatFallsSilentStillWrites() {
+    void busyLineThatFallsSilentStillExchanges_data() {
+        QTest::addColumn<bool>("reading");
+        QTest::addColumn<int>("pause");
+        QTest::newRow("page write") << false << 10;
+        QTest::newRow("page read") << true << 0;
+    }
+    void busyLineThatFallsSilentStillExchanges() {
+        QFETCH(bool, reading);
+        QFETCH(int, pause);
         Rig rig;
         const auto t0 = rig.pacer.tickCount();
         for (std::uint32_t t = 0; t <= 800; t += 100) rig.port->feed({0x55}, t0 + t);
-        rig.answer(1, QByteArray::fromHex("4F4B04"));
-        const QByteArray data(kPageSize, 0);
-        QCOMPARE(
-            WritePage(rig.link, rig.pacer, reinterpret_cast<const std::uint8_t*>(data.data()), 0),
-            int(PageOk));
-        QVERIFY(rig.eventsOf(Event::Write).front().time >= t0 + 800 + 115 + 10);
+        const QByteArray data = page(0x40, 3);
+        if (reading)
+            rig.answer(5, withCheck(QByteArray(2, 0) + data));
+        else
+            rig.answer(1, QByteArray::fromHex("4F4B04"));
+        QCOMPARE(rig.exchange(reading, 0, data), int(PageOk));
+        if (reading) QCOMPARE(bytesOf(rig.got, kPageSize), data);
+        QCOMPARE(rig.eventsOf(Event::Write).front().time, t0 + 800 + 115 + std::uint32_t(pause));
+    }
+
+    // A read that fails leaves the rest of its reply in the input, and the
+    // download asks again, up to four times. The bytes of an earlier reply of
+    // the same page keep its XOR at 0 however they are split, so only the
+    // emptying before each request stops them being taken for the head of the
+    // next reply. Every attempt must give the page or a failure, never the
+    // page shifted.
+    void retriedReadNeverShifts_data() {
+        QTest::addColumn<QByteArray>("stale");    // in the input before the first attempt
+        QTest::addColumn<int>("lateReplies");     // so many replies start 200 ms late
+        QTest::addColumn<QByteArray>("afterOk");  // behind the "OK" of the page's write
+        QTest::addColumn<int>("readOnAttempt");   // 0: all four attempts fail
+        QTest::newRow("stale byte") << QByteArray::fromHex("77") << 0 << QByteArray() << 1;
+        QTest::newRow("stale zero byte") << QByteArray(1, 0) << 0 << QByteArray() << 1;
+        QTest::newRow("first reply late") << QByteArray() << 1 << QByteArray() << 2;
+        QTest::newRow("three replies late") << QByteArray() << 3 << QByteArray() << 4;
+        QTest::newRow("every reply late") << QByteArray() << 4 << QByteArray() << 0;
+        QTest::newRow("stray byte after OK") << QByteArray() << 0 << QByteArray::fromHex("A5") << 1;
+        QTest::newRow("stray bytes after OK")
+            << QByteArray() << 0 << QByteArray::fromHex("A5A5A5") << 1;
+    }
+    void retriedReadNeverShifts() {
+        QFETCH(QByteArray, stale);
+        QFETCH(int, lateReplies);
+        QFETCH(QByteArray, afterOk);
+        QFETCH(int, readOnAttempt);
+        Rig rig;
+        FakeBoard board(*rig.port);
+        const QByteArray data = page(0x31, 5);
+        const int pageNo = 7;
+        if (afterOk.isEmpty()) {
+            std::copy(data.begin(), data.end(), board.eeprom.begin() + pageNo * kPageSize);
+        } else {
+            board.afterWriteReply = vec(afterOk);
+            QCOMPARE(WritePage(rig.link, rig.pacer,
+                               reinterpret_cast<const std::uint8_t*>(data.data()), pageNo),
+                     int(PageOk));
+        }
+        if (!stale.isEmpty()) rig.port->feed(vec(stale));
+        board.lateReads[pageNo] = lateReplies;
+
+        int readOn = 0;
+        for (int attempt = 1; attempt <= 4 && readOn == 0; ++attempt) {
+            std::uint8_t buf[35];
+            std::fill(std::begin(buf), std::end(buf), 0xEE);
+            const int result = ReadPage(rig.link, rig.pacer, buf, pageNo);
+            if (result == PageOk) {
+                QCOMPARE(bytesOf(buf, kPageSize), data);
+                readOn = attempt;
+            } else {
+                QCOMPARE(result, int(PageFailed));
+            }
+        }
+        QCOMPARE(readOn, readOnAttempt);
+        QCOMPARE(board.readRequests, std::vector<int>(std::size_t(readOn ? readOn : 4), pageNo));
     }
 };
 

@@ -6,10 +6,14 @@ namespace velmora::test {
 
 FakeBoard::FakeBoard(FakePort& port) : port_(port) {
     eeprom.fill(0xFF);
-    port_.onWrite = [this](const std::vector<std::uint8_t>& bytes) { take(bytes); };
+    // The port records each write before it hands it on, so the last event
+    // carries the moment the request reached the board.
+    port_.onWrite = [this](const std::vector<std::uint8_t>& bytes) {
+        take(bytes, port_.events.back().time);
+    };
 }
 
-void FakeBoard::take(const std::vector<std::uint8_t>& bytes) {
+void FakeBoard::take(const std::vector<std::uint8_t>& bytes, std::uint32_t now) {
     pending_.insert(pending_.end(), bytes.begin(), bytes.end());
     // Position frames and stray bytes are no business of the EEPROM.
     while (!pending_.empty() && pending_[0] != 'E') pending_.erase(pending_.begin());
@@ -29,7 +33,13 @@ void FakeBoard::take(const std::vector<std::uint8_t>& bytes) {
         const auto* data = eeprom.data() + page * kPageSize;
         reply.insert(reply.end(), data, data + kPageSize);
         reply.push_back(XorSum(reply.data(), reply.size()));
-        port_.feed(reply);
+        reply.insert(reply.end(), afterReadReply.begin(), afterReadReply.end());
+        std::uint32_t when = now;
+        if (lateReads[page] > 0) {
+            --lateReads[page];
+            when += lateByMs;
+        }
+        port_.feed(reply, when);
     } else if (pending_.size() >= 37 && pending_[1] == 'W') {
         const int page = pending_[2] * 256 + pending_[3];
         writeRequests.push_back(page);
@@ -39,7 +49,9 @@ void FakeBoard::take(const std::vector<std::uint8_t>& bytes) {
         } else if (checked) {
             std::copy(pending_.begin() + 4, pending_.begin() + 36,
                       eeprom.begin() + page * kPageSize);
-            port_.feed({0x4F, 0x4B, 0x04});
+            std::vector<std::uint8_t> reply{0x4F, 0x4B, 0x04};
+            reply.insert(reply.end(), afterWriteReply.begin(), afterWriteReply.end());
+            port_.feed(reply);
         }
         pending_.clear();
     }

@@ -13,11 +13,14 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -38,6 +41,9 @@ constexpr std::uint8_t kReadReplyLead[2] = {'E', 'R'};
 // What goes on the line ahead of a reply when stray bytes are asked for:
 // neither "O" nor a value that a blank page's check byte could take.
 constexpr std::uint8_t kStrayByte = 0xA5;
+// What follows a reply when trailing bytes are asked for: none of "O", "K" and
+// the check byte of "OK", and told apart from a stray byte in a log or capture.
+constexpr std::uint8_t kTrailingByte = 0x5A;
 
 const char kUsage[] =
     "Usage: velmora-sim [options]\n"
@@ -69,6 +75,14 @@ const char kUsage[] =
     "  --bad-check      every reply carries a wrong check byte\n"
     "  --drop-reads N   leave the first N page reads unanswered\n"
     "  --stray N        send N stray bytes (0xA5) before each reply\n"
+    "  --trailing N     send N extra bytes (0x5A) after each reply, read or write\n"
+    "  --late-reply MS  start the reply to a page read MS milliseconds late; write\n"
+    "                   replies still go out at once, so an upload goes through.\n"
+    "                   The board keeps serving the line meanwhile, and replies\n"
+    "                   leave in the order of their requests\n"
+    "  --late-replies N with --late-reply: only the first N page-read replies are\n"
+    "                   late, so a host that asks again gets a timely reply\n"
+    "                   (default: every one is late)\n"
     "  --short-reply    cut each reply short by its last byte\n"
     "  --help           this text\n";
 
@@ -80,6 +94,9 @@ struct Options {
     bool badCheck = false;
     long dropReads = 0;
     long stray = 0;
+    long trailing = 0;
+    long lateReplyMs = 0;
+    long lateReplies = -1;  // how many page-read replies are late; negative: all
     bool shortReply = false;
 };
 
@@ -164,10 +181,17 @@ int parseOptions(int argc, char** argv, Options& o) {
             o.log = v;
         } else if (a == "--drop-reads" && value(v) && parseCount(v, o.dropReads)) {
         } else if (a == "--stray" && value(v) && parseCount(v, o.stray)) {
+        } else if (a == "--trailing" && value(v) && parseCount(v, o.trailing)) {
+        } else if (a == "--late-reply" && value(v) && parseCount(v, o.lateReplyMs)) {
+        } else if (a == "--late-replies" && value(v) && parseCount(v, o.lateReplies)) {
         } else {
             std::fprintf(stderr, "velmora-sim: bad option '%s' (see --help)\n", a.c_str());
             return 2;
         }
+    }
+    if (o.lateReplies >= 0 && o.lateReplyMs == 0) {
+        std::fprintf(stderr, "velmora-sim: --late-replies needs --late-reply (see --help)\n");
+        return 2;
     }
     return 0;
 }
@@ -218,7 +242,12 @@ struct Pty {
 class Board {
   public:
     Board(const Options& o, EepromStore& eeprom, EventLog& log, int fd)
-        : o_(o), eeprom_(eeprom), log_(log), fd_(fd), readsToDrop_(o.dropReads) {}
+        : o_(o),
+          eeprom_(eeprom),
+          log_(log),
+          fd_(fd),
+          readsToDrop_(o.dropReads),
+          lateRepliesLeft_(o.lateReplies) {}
 
     void bytesIn(const std::uint8_t* p, std::size_t n, double now) {
         // One byte at a time, so each event is logged with the counts as they
@@ -234,6 +263,12 @@ class Board {
         std::vector<LineEvent> events;
         decoder_.expire(now, events);
         handle(events);
+        sendDue(now);
+    }
+    // How long the line may be left alone before a held-back reply falls due.
+    double secondsToNextReply(double now, double atMost) const {
+        if (outbox_.empty()) return atMost;
+        return std::clamp(outbox_.front().due - now, 0.0, atMost);
     }
     const LineDecoder& decoder() const { return decoder_; }
 
@@ -289,7 +324,15 @@ class Board {
                       " left=" + std::to_string(readsToDrop_));
             return;
         }
-        reply(std::move(r));
+        double delay = 0;
+        if (o_.lateReplyMs > 0 && lateRepliesLeft_ != 0) {
+            delay = double(o_.lateReplyMs) / 1000.0;
+            std::string left;
+            if (lateRepliesLeft_ > 0) left = " left=" + std::to_string(--lateRepliesLeft_);
+            log_.line("fault late-reply page=" + std::to_string(page) +
+                      " ms=" + std::to_string(o_.lateReplyMs) + left);
+        }
+        reply(std::move(r), delay);
     }
 
     void writePage(int page, const EepromStore::Page& data) {
@@ -303,7 +346,7 @@ class Board {
         reply({'O', 'K', 'O' ^ 'K'});
     }
 
-    void reply(std::vector<std::uint8_t> r) {
+    void reply(std::vector<std::uint8_t> r, double delay = 0) {
         if (o_.noReply) {
             log_.line("fault no-reply");
             return;
@@ -320,8 +363,26 @@ class Board {
             r.insert(r.begin(), static_cast<std::size_t>(o_.stray), kStrayByte);
             log_.line("fault stray n=" + std::to_string(o_.stray));
         }
-        log_.line("reply bytes=" + hex(r));
-        send(r);
+        if (o_.trailing > 0) {
+            r.insert(r.end(), static_cast<std::size_t>(o_.trailing), kTrailingByte);
+            log_.line("fault trailing n=" + std::to_string(o_.trailing));
+        }
+        // Held back in a queue rather than slept on, so the board goes on
+        // reading the line while a late reply waits; a reply never overtakes
+        // one that is still waiting, as a single serial line could not.
+        const double now = monotonicSeconds();
+        double due = now + delay;
+        if (!outbox_.empty()) due = std::max(due, outbox_.back().due);
+        outbox_.push_back({due, std::move(r)});
+        sendDue(now);
+    }
+
+    void sendDue(double now) {
+        while (!outbox_.empty() && outbox_.front().due <= now) {
+            log_.line("reply bytes=" + hex(outbox_.front().bytes));
+            send(outbox_.front().bytes);
+            outbox_.pop_front();
+        }
     }
 
     void send(const std::vector<std::uint8_t>& r) {
@@ -348,6 +409,12 @@ class Board {
     EventLog& log_;
     int fd_;
     long readsToDrop_;
+    long lateRepliesLeft_;
+    struct Outgoing {
+        double due;  // monotonic seconds
+        std::vector<std::uint8_t> bytes;
+    };
+    std::deque<Outgoing> outbox_;
     LineDecoder decoder_;
 };
 
@@ -431,7 +498,10 @@ int main(int argc, char** argv) {
     std::uint8_t buf[512];
     while (!g_stop) {
         pollfd p{pty.master, POLLIN, 0};
-        const timespec tick{0, 50'000'000};  // how often a stalled message is looked for
+        // Wake for a stalled message at least this often, and in time for a
+        // late reply; rounded up, so a wake-up never comes just short of it.
+        const double wait = board.secondsToNextReply(monotonicSeconds(), 0.05);
+        const timespec tick{0, static_cast<long>(std::ceil(wait * 1e9))};
         const int n = ppoll(&p, 1, &tick, &waitMask);
         const double now = monotonicSeconds();
         if (n > 0 && (p.revents & POLLIN)) {
