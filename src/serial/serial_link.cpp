@@ -1,5 +1,7 @@
 #include "serial_link.h"
 
+#include "open_failure.h"
+
 namespace velmora {
 
 namespace {
@@ -91,6 +93,8 @@ std::size_t TimedRead(BytePort& port, Pacer& pacer, std::uint8_t* buffer, std::s
         const std::size_t came = port.read(buffer + got, n - got);
         if (came > 0)
             got += came;
+        else if (port.deviceGone())
+            break;  // nothing more will ever come: no use waiting out the deadline
         else
             pacer.sleep(kReadPollMs);
     } while (got < n && before(pacer.tickCount(), deadline));
@@ -173,7 +177,7 @@ bool Connect(SerialLink& link, const PortOpener& open, const std::string& device
     link.PortHandle.reset();
     link.PortHandle = open(device, why);
     if (!link.PortHandle) {
-        if (why.empty()) why = "cannot open " + device;
+        if (why.empty()) why = OpenFailureText(OpenFailureKind::Other, device, {});
         return false;
     }
     BytePort& port = *link.PortHandle;

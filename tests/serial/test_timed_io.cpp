@@ -91,6 +91,24 @@ class TestTimedIo : public QObject {
         QVERIFY(pacer->sleeps.empty());
     }
 
+    void vanishedDeviceIsNotWaitedFor() {
+        // An adapter pulled out: nothing will come, so nothing is waited for,
+        // neither by a read nor by a whole page exchange.
+        std::uint8_t buf[35] = {};
+        const auto t0 = pacer->tickCount();
+        port->unplug();
+        QCOMPARE(TimedRead(*port, *pacer, buf, 32), std::size_t(0));
+        QCOMPARE(pacer->tickCount(), t0);
+
+        SerialLink link;
+        auto owned = std::make_unique<FakePort>(*pacer);
+        owned->unplug();
+        link.PortHandle = std::move(owned);
+        QCOMPARE(ReadPage(link, *pacer, buf, 3), int(PageFailed));
+        QCOMPARE(WritePage(link, *pacer, buf, 3), int(PageFailed));
+        QVERIFY(pacer->tickCount() - t0 <= WriteBoundMs(37));
+    }
+
     void deadlineSurvivesTickWrap() {
         std::uint8_t b = 0;
         pacer->advance(0xFFFFFFFFu - pacer->tickCount() - 50);  // 50 ms before the wrap
