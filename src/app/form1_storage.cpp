@@ -140,14 +140,15 @@ void TForm1::WczytajClick() {
         // How many pages the image has is known only at its end.
         result = DownloadImage(link, pacer_, [&box](int done, int) { box->setProgress(done, 0); });
     }
-    if (result.loopFlag) PlayLoop->setChecked(*result.loopFlag);
     if (!result.ok) {
+        // Nothing usable came in: the user's table, possibly unsaved, stays
+        // as it was, and so do the loop box and the buttons.
         dialogs_.message(this, QStringLiteral("Błąd odczytu danych z EEPROM"),
                          QStringLiteral("Błąd"), DialogService::Icon::Error,
                          DialogService::Buttons::Ok);
-        showEmptyTable();
         return;
     }
+    if (result.loopFlag) PlayLoop->setChecked(*result.loopFlag);
     showEmptyTable();
     appendRecords(std::move(result.records));
 }
