@@ -101,7 +101,8 @@ UploadProblem UploadProblems(const RecordTable& table, bool loop) {
     if (n > kImageRecordCapacity) {
         return {UploadProblem::Kind::TooManyRecords, n, 0,
                 QStringLiteral("Lista ma %1 rekordów, a pamięć sterownika mieści najwyżej %2; "
-                               "zapisane zostanie tylko pierwsze %2, bez znacznika końca.")
+                               "zapisanych zostanie tylko pierwszych %2 rekordów, bez znacznika "
+                               "końca.")
                     .arg(n)
                     .arg(kImageRecordCapacity)};
     }

@@ -273,6 +273,14 @@ class TestEepromImage : public QObject {
         QCOMPARE(d.records == table, !p);
     }
 
+    void tooManyRecordsWarning() {
+        const UploadProblem p = UploadProblems(tableOf(sequence(1700)), false);
+        QCOMPARE(p.kind, UploadProblem::Kind::TooManyRecords);
+        QCOMPARE(p.text, QStringLiteral("Lista ma 1700 rekordów, a pamięć sterownika mieści "
+                                        "najwyżej 1638; zapisanych zostanie tylko pierwszych "
+                                        "1638 rekordów, bez znacznika końca."));
+    }
+
     void blankDelayEndsTheImage() {
         RecordTable t = tableOf({rec(1), rec(2), rec(3)});
         t.write(2, 9, kBlank);
