@@ -105,7 +105,7 @@ bool openStep(const QString& path, long records) {
     const double ms = timeMs([&] {
         ReadResult read = ReadSequenceFile(path);
         ok = read.ok;
-        table.appendRecords(read.records);
+        table.appendRecords(std::move(read.records));
     });
     report("open (read + decode + into table)", ms, start);
     if (!ok || table.RecordCount() != records) {

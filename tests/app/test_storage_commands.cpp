@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -136,7 +137,9 @@ class StorageCommandsTest : public QObject {
         w.OpenClick();
         QCOMPARE(w.grid.RecordCount(), 4);
         QCOMPARE(f.dialogs.messages.size(), 1u);
-        QVERIFY(f.dialogs.messages[0].text.contains(missing));
+        QCOMPARE(f.dialogs.messages[0].text,
+                 QStringLiteral("Nie można odczytać pliku %1:\nNie ma takiego pliku ani folderu")
+                     .arg(missing));
         QCOMPARE(f.dialogs.messages[0].caption, QStringLiteral("Błąd"));
 
         f.dialogs.fileNames.push_back(missing);
@@ -168,8 +171,64 @@ class StorageCommandsTest : public QObject {
         f.dialogs.fileNames.push_back(path);
         f.form->SaveAsClick();
         QCOMPARE(f.dialogs.messages.size(), 1u);
-        QVERIFY(f.dialogs.messages[0].text.contains(path));
+        QCOMPARE(f.dialogs.messages[0].text,
+                 QStringLiteral("Nie można zapisać pliku %1:\nNie ma takiego pliku ani folderu")
+                     .arg(path));
         QVERIFY(!QFile::exists(path));
+    }
+
+    // A full disk says so, in the user's language.
+    void saveOntoAFullDiskSaysSo() {
+        const QString full = QStringLiteral("/dev/full");
+        if (!QFileInfo(full).exists()) QSKIP("no /dev/full here");
+        FormFixture f;
+        FillRecords(*f.form, 2);
+        f.dialogs.fileNames.push_back(full);
+        f.form->SaveAsClick();
+        QCOMPARE(f.dialogs.messages.size(), 1u);
+        QCOMPARE(f.dialogs.messages[0].text,
+                 QStringLiteral("Nie można zapisać pliku /dev/full:\nBrak miejsca na urządzeniu"));
+        QCOMPARE(f.dialogs.messages[0].caption, QStringLiteral("Błąd"));
+        QCOMPARE(f.form->grid.RecordCount(), 2);
+    }
+
+    // Records that would not fit in memory: the File Error box, and the
+    // table as it was, for Open as for Add from file.
+    void fileTooLargeForMemory_data() {
+        QTest::addColumn<bool>("open");
+        QTest::newRow("Open") << true;
+        QTest::newRow("Add from file") << false;
+    }
+    void fileTooLargeForMemory() {
+        QFETCH(bool, open);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("huge.vlm"));
+        {
+            QFile sparse(path);  // a terabyte that takes no room on the disk
+            QVERIFY(sparse.open(QIODevice::WriteOnly));
+            QVERIFY(sparse.resize(qint64(1) << 40));
+        }
+        FormFixture f;
+        TForm1& w = *f.form;
+        FillRecords(w, 3);
+        w.grid.setRow(2);
+        f.dialogs.fileNames.push_back(path);
+        if (open) {
+            w.OpenClick();
+        } else {
+            w.InsertffClick();
+        }
+        QCOMPARE(f.dialogs.messages.size(), 1u);
+        QCOMPARE(f.dialogs.messages[0].caption, QStringLiteral("File Error"));
+        QCOMPARE(f.dialogs.messages[0].text,
+                 QStringLiteral("Can't perform one of the following file operations: Open, Seek, "
+                                "Read, Close."));
+        QVERIFY(f.dialogs.messages[0].buttons == DialogService::Buttons::OkCancel);
+        QCOMPARE(w.grid.RecordCount(), 3);
+        QCOMPARE(w.grid.table().cell(3, 1), 131);
+        QCOMPARE(w.grid.Row(), 2);
+        QVERIFY(recorderButtons(w));
+        QCOMPARE(w.Ed->text(), QStringLiteral("3"));
     }
 
     void saveWithABadCellKeepsTheOldFile() {
