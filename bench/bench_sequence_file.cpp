@@ -61,7 +61,7 @@ int main(int argc, char** argv) {
     RecordTable table;
     ReadResult read;
     const double readMs = timeMs([&] { read = ReadSequenceFile(path); });
-    const double appendMs = timeMs([&] { table.appendRecords(read.records); });
+    const double appendMs = timeMs([&] { table.appendRecords(std::move(read.records)); });
     read.records = {};
     report("read + decode", readMs);
     report("append into table", appendMs);

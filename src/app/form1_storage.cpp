@@ -1,7 +1,6 @@
 // Sequence files and the controller's memory.
 #include <QAction>
 #include <QCheckBox>
-#include <QFileInfo>
 #include <QMenu>
 #include <QPushButton>
 #include <new>
@@ -38,15 +37,15 @@ void TForm1::SaveAsClick() {
 
 void TForm1::OpenClick() {
     // The table is emptied only once a file has been chosen and read, so a
-    // cancelled dialog or an unreadable file loses nothing.
+    // cancelled dialog, an unreadable file or one too big loses nothing.
     const auto path = dialogs_.openFileName(this, kFilter, kSuffix);
     if (!path) {
         showRecordCount();
         return;
     }
     ReadResult read = readSequence(*path);
-    if (!read.ok && read.records.empty()) {
-        reportUnreadable(*path, read.errorText);
+    if (read.tooLarge || (!read.ok && read.records.empty())) {
+        if (!read.tooLarge) reportUnreadable(*path, read.errorText);
         showRecordCount();
         return;
     }
@@ -63,20 +62,21 @@ void TForm1::InsertffClick() {
     }
     ReadResult read = readSequence(*path);
     appendRecords(std::move(read.records));
-    if (!read.ok) reportUnreadable(*path, read.errorText);
+    if (!read.ok && !read.tooLarge) reportUnreadable(*path, read.errorText);
 }
 
 // A file too big for memory ends like a table that cannot grow.
 ReadResult TForm1::readSequence(const QString& path) {
+    ReadResult read;
     try {
-        return ReadSequenceFile(path);
+        read = ReadSequenceFile(path);
     } catch (const std::bad_alloc&) {
+        read.tooLarge = true;
     } catch (const std::length_error&) {
+        read.tooLarge = true;
     }
-    fileError();
-    ReadResult nothing;
-    nothing.ok = true;
-    return nothing;
+    if (read.tooLarge) fileError();
+    return read;
 }
 
 void TForm1::reportUnreadable(const QString& path, const QString& why) {
@@ -86,6 +86,8 @@ void TForm1::reportUnreadable(const QString& path, const QString& why) {
 }
 
 // Records that arrive from a file or the controller go behind the last one.
+// They are handed over, not copied, so that an empty table can take a big
+// file's records as they are.
 void TForm1::appendRecords(std::vector<RecordCells> records) {
     try {
         grid.table().appendRecords(std::move(records));
@@ -140,14 +142,15 @@ void TForm1::WczytajClick() {
         // How many pages the image has is known only at its end.
         result = DownloadImage(link, pacer_, [&box](int done, int) { box->setProgress(done, 0); });
     }
-    if (result.loopFlag) PlayLoop->setChecked(*result.loopFlag);
     if (!result.ok) {
+        // Nothing usable came in: the user's table, possibly unsaved, stays
+        // as it was, and so do the loop box and the buttons.
         dialogs_.message(this, QStringLiteral("Błąd odczytu danych z EEPROM"),
                          QStringLiteral("Błąd"), DialogService::Icon::Error,
                          DialogService::Buttons::Ok);
-        showEmptyTable();
         return;
     }
+    if (result.loopFlag) PlayLoop->setChecked(*result.loopFlag);
     showEmptyTable();
     appendRecords(std::move(result.records));
 }

@@ -1,8 +1,8 @@
 #include "eeprom_image.h"
 
-#include <QtGlobal>
 #include <algorithm>
 #include <cstring>
+#include <stdexcept>
 
 namespace velmora {
 
@@ -101,7 +101,8 @@ UploadProblem UploadProblems(const RecordTable& table, bool loop) {
     if (n > kImageRecordCapacity) {
         return {UploadProblem::Kind::TooManyRecords, n, 0,
                 QStringLiteral("Lista ma %1 rekordów, a pamięć sterownika mieści najwyżej %2; "
-                               "zapisane zostanie tylko pierwsze %2, bez znacznika końca.")
+                               "zapisanych zostanie tylko pierwszych %2 rekordów, bez znacznika "
+                               "końca.")
                     .arg(n)
                     .arg(kImageRecordCapacity)};
     }
@@ -117,14 +118,16 @@ ImageDecoder::Step ImageDecoder::step() const {
 }
 
 void ImageDecoder::addPage(const std::uint8_t* page) {
-    Q_ASSERT(fill_ + kPage <= buffer_.size());
+    // The buffer has room for one page only while fewer than 10 bytes wait:
+    // a page out of turn would run past it.
+    if (step() != Step::NeedPage) throw std::logic_error("ImageDecoder: page fed out of turn");
     std::memcpy(buffer_.data() + fill_, page, kPage);
     fill_ += kPage;
     ++pagesRead_;
 }
 
 RecordCells ImageDecoder::takeRecord() {
-    Q_ASSERT(step() == Step::Record);
+    if (step() != Step::Record) throw std::logic_error("ImageDecoder: no record to take");
     if (!loopFlag_) loopFlag_ = (buffer_[0] & 0x80) != 0;
     RecordCells cells{};
     cells[kDelayIndex] = std::int32_t(buffer_[0] & 0x7F) * 256 + buffer_[1];

@@ -76,6 +76,8 @@ class ImageDecoder {
     // End: the terminator was reached or all 512 pages were used.
     Step step() const;
     int nextPage() const { return pagesRead_; }
+    // Both throw std::logic_error, and change nothing, when step() asks for
+    // something else.
     void addPage(const std::uint8_t* page);  // kPageSize bytes
     RecordCells takeRecord();
 

@@ -27,24 +27,41 @@ std::vector<std::uint8_t> EncodeSequence(const RecordTable& table);
 // Whole records only: a partial tail of 1..9 bytes is ignored.
 std::vector<RecordCells> DecodeSequence(const std::uint8_t* bytes, std::size_t size);
 
+// The reason of a failed file operation as the user reads it: Polish for the
+// common ones, the system's own text for the rest.
+QString FileErrorText(int errorNumber);
+
 struct SaveResult {
     bool ok = false;
     QString errorText;  // the system's reason when !ok
 };
 
-// Replaces `path` with the table's records, or leaves whatever was there
-// untouched: the data go to a temporary file beside it that is synced and then
-// renamed over it. A conversion error in the table throws before anything is
+// Replaces the content of `path` with the table's records. A symbolic link
+// is followed and stays a link; an existing file keeps its permission bits.
+// The data normally go to a temporary file beside the target that is synced
+// and renamed over it, so a failure leaves the old file whole. The file is
+// rewritten in place instead, with the whole content encoded beforehand, when
+// it has other hard links (they keep sharing it), when no temporary name fits
+// beside it, when its folder takes no new file, or when it is no plain file (a
+// device). A conversion error in the table throws before anything is
 // written.
 SaveResult SaveSequenceFile(const QString& path, const RecordTable& table);
 
 struct ReadResult {
     std::vector<RecordCells> records;  // also those read before a read error
     bool ok = false;
-    QString errorText;  // the system's reason when !ok
+    // The file's records would not fit in the memory the system has left:
+    // nothing was read.
+    bool tooLarge = false;
+    QString errorText;  // the reason when !ok and !tooLarge
 };
 
-// Reads every whole record of `path`. Meant for RecordTable::appendRecords.
+// Reads every whole record of `path`, a plain file; a last partial record is
+// dropped. The records are built in place, for a table to take over without
+// a copy (RecordTable::appendRecords).
 ReadResult ReadSequenceFile(const QString& path);
+
+// Memory the system can still hand out without swapping, in bytes.
+std::uint64_t AvailableMemory();
 
 }  // namespace velmora

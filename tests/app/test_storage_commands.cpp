@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -136,7 +137,9 @@ class StorageCommandsTest : public QObject {
         w.OpenClick();
         QCOMPARE(w.grid.RecordCount(), 4);
         QCOMPARE(f.dialogs.messages.size(), 1u);
-        QVERIFY(f.dialogs.messages[0].text.contains(missing));
+        QCOMPARE(f.dialogs.messages[0].text,
+                 QStringLiteral("Nie można odczytać pliku %1:\nNie ma takiego pliku ani folderu")
+                     .arg(missing));
         QCOMPARE(f.dialogs.messages[0].caption, QStringLiteral("Błąd"));
 
         f.dialogs.fileNames.push_back(missing);
@@ -168,8 +171,64 @@ class StorageCommandsTest : public QObject {
         f.dialogs.fileNames.push_back(path);
         f.form->SaveAsClick();
         QCOMPARE(f.dialogs.messages.size(), 1u);
-        QVERIFY(f.dialogs.messages[0].text.contains(path));
+        QCOMPARE(f.dialogs.messages[0].text,
+                 QStringLiteral("Nie można zapisać pliku %1:\nNie ma takiego pliku ani folderu")
+                     .arg(path));
         QVERIFY(!QFile::exists(path));
+    }
+
+    // A full disk says so, in the user's language.
+    void saveOntoAFullDiskSaysSo() {
+        const QString full = QStringLiteral("/dev/full");
+        if (!QFileInfo(full).exists()) QSKIP("no /dev/full here");
+        FormFixture f;
+        FillRecords(*f.form, 2);
+        f.dialogs.fileNames.push_back(full);
+        f.form->SaveAsClick();
+        QCOMPARE(f.dialogs.messages.size(), 1u);
+        QCOMPARE(f.dialogs.messages[0].text,
+                 QStringLiteral("Nie można zapisać pliku /dev/full:\nBrak miejsca na urządzeniu"));
+        QCOMPARE(f.dialogs.messages[0].caption, QStringLiteral("Błąd"));
+        QCOMPARE(f.form->grid.RecordCount(), 2);
+    }
+
+    // Records that would not fit in memory: the File Error box, and the
+    // table as it was, for Open as for Add from file.
+    void fileTooLargeForMemory_data() {
+        QTest::addColumn<bool>("open");
+        QTest::newRow("Open") << true;
+        QTest::newRow("Add from file") << false;
+    }
+    void fileTooLargeForMemory() {
+        QFETCH(bool, open);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("huge.vlm"));
+        {
+            QFile sparse(path);  // a terabyte that takes no room on the disk
+            QVERIFY(sparse.open(QIODevice::WriteOnly));
+            QVERIFY(sparse.resize(qint64(1) << 40));
+        }
+        FormFixture f;
+        TForm1& w = *f.form;
+        FillRecords(w, 3);
+        w.grid.setRow(2);
+        f.dialogs.fileNames.push_back(path);
+        if (open) {
+            w.OpenClick();
+        } else {
+            w.InsertffClick();
+        }
+        QCOMPARE(f.dialogs.messages.size(), 1u);
+        QCOMPARE(f.dialogs.messages[0].caption, QStringLiteral("File Error"));
+        QCOMPARE(f.dialogs.messages[0].text,
+                 QStringLiteral("Can't perform one of the following file operations: Open, Seek, "
+                                "Read, Close."));
+        QVERIFY(f.dialogs.messages[0].buttons == DialogService::Buttons::OkCancel);
+        QCOMPARE(w.grid.RecordCount(), 3);
+        QCOMPARE(w.grid.table().cell(3, 1), 131);
+        QCOMPARE(w.grid.Row(), 2);
+        QVERIFY(recorderButtons(w));
+        QCOMPARE(w.Ed->text(), QStringLiteral("3"));
     }
 
     void saveWithABadCellKeepsTheOldFile() {
@@ -215,22 +274,62 @@ class StorageCommandsTest : public QObject {
         QCOMPARE(w.Ed->text(), QStringLiteral("16"));
     }
 
-    void downloadReadFailureEmptiesTheTable() {
+    // A download that fails part-way brings nothing in, so it takes nothing
+    // away: the table, its current row, the loop box and the buttons stay.
+    void downloadReadFailureKeepsTheTable_data() {
+        QTest::addColumn<int>("records");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<bool>("loop");
+        QTest::addColumn<int>("imageByte");
+        QTest::addColumn<int>("failingPage");
+        // 0x90: records with the loop flag; 0x10: without it. Both run on
+        // without a terminator, so every page is needed.
+        QTest::newRow("records read before the failure, loop flag in the image")
+            << 5 << 3 << false << 0x90 << 1;
+        QTest::newRow("records read before the failure, no loop flag in the image")
+            << 4 << 4 << true << 0x10 << 2;
+        QTest::newRow("first page unreadable") << 2 << 1 << false << 0x90 << 0;
+        QTest::newRow("empty table") << 0 << 1 << true << 0x10 << 1;
+    }
+    void downloadReadFailureKeepsTheTable() {
+        QFETCH(int, records);
+        QFETCH(int, row);
+        QFETCH(bool, loop);
+        QFETCH(int, imageByte);
+        QFETCH(int, failingPage);
         FormFixture f;
         TForm1& w = *f.form;
         f.connect();
         FakeBoard board(*static_cast<FakePort*>(w.link.PortHandle.get()));
-        board.eeprom.fill(0x10);  // records without end: page 1 is needed
-        board.silentReads[1] = 4;
-        FillRecords(w, 2);
+        board.eeprom.fill(std::uint8_t(imageByte));
+        board.silentReads[failingPage] = 4;
+        FillRecords(w, records);
+        if (records > 0) w.grid.setRow(row);
+        w.PlayLoop->setChecked(loop);
+        w.Ed->setText(QString::number(records));
+        std::vector<std::string> before;
+        for (int r = 1; r <= std::max(records, 1); ++r)
+            for (int c = 0; c <= 9; ++c) before.push_back(w.grid.table().cellText(r, c));
+        const bool buttons = recorderButtons(w);
+
         w.WczytajClick();
+
+        QCOMPARE(board.readRequests.back(), failingPage);
         QCOMPARE(f.dialogs.messages.size(), 1u);
         QCOMPARE(f.dialogs.messages[0].text, QStringLiteral("Błąd odczytu danych z EEPROM"));
         QCOMPARE(f.dialogs.messages[0].caption, QStringLiteral("Błąd"));
         QVERIFY(f.dialogs.messages[0].icon == DialogService::Icon::Error);
-        QCOMPARE(w.grid.RecordCount(), 0);
-        QVERIFY(w.grid.table().cellText(1, 1).empty());
-        QVERIFY(!recorderButtons(w));
+        QVERIFY(f.dialogs.messages[0].buttons == DialogService::Buttons::Ok);
+        QCOMPARE(w.grid.RecordCount(), records);
+        QCOMPARE(w.grid.table().rowCount(), std::max(records, 1) + 1);
+        std::vector<std::string> after;
+        for (int r = 1; r <= std::max(records, 1); ++r)
+            for (int c = 0; c <= 9; ++c) after.push_back(w.grid.table().cellText(r, c));
+        QCOMPARE(after, before);
+        QCOMPARE(w.grid.Row(), row);
+        QCOMPARE(w.PlayLoop->isChecked(), loop);
+        QCOMPARE(recorderButtons(w), buttons);
+        QCOMPARE(w.Ed->text(), QString::number(records));
     }
 
     void downloadIsInertDuringALoop() {

@@ -273,6 +273,55 @@ class TestEepromImage : public QObject {
         QCOMPARE(d.records == table, !p);
     }
 
+    void tooManyRecordsWarning() {
+        const UploadProblem p = UploadProblems(tableOf(sequence(1700)), false);
+        QCOMPARE(p.kind, UploadProblem::Kind::TooManyRecords);
+        QCOMPARE(p.text, QStringLiteral("Lista ma 1700 rekordów, a pamięć sterownika mieści "
+                                        "najwyżej 1638; zapisanych zostanie tylko pierwszych "
+                                        "1638 rekordów, bez znacznika końca."));
+    }
+
+    // A call out of turn is refused in every build and leaves the decoder as
+    // it was: decoding then goes on to the same records. Tried at every step
+    // of a two-page image, and after all 512 pages were used.
+    void decoderRefusesCallsOutOfTurn() {
+        const std::vector<EepromPage> twoPages = PlanUpload(tableOf(sequence(5)), true).pages;
+        QCOMPARE(twoPages.size(), std::size_t(2));
+        EepromPage ff;
+        ff.fill(0xFF);
+        const std::vector<EepromPage> allOnes(512, ff);
+        for (const auto* pages : {&twoPages, &allOnes}) {
+            const Decoded clean = decode(*pages);
+            for (int misuseAt = 0;; ++misuseAt) {
+                ImageDecoder d;
+                Decoded out;
+                int steps = 0;
+                bool misused = false;
+                for (;;) {
+                    const ImageDecoder::Step step = d.step();
+                    if (steps++ == misuseAt) {
+                        misused = true;
+                        if (step != ImageDecoder::Step::NeedPage)
+                            QVERIFY_THROWS_EXCEPTION(std::logic_error, d.addPage(ff.data()));
+                        if (step != ImageDecoder::Step::Record)
+                            QVERIFY_THROWS_EXCEPTION(std::logic_error, d.takeRecord());
+                        QCOMPARE(d.step(), step);
+                    }
+                    if (step == ImageDecoder::Step::End) break;
+                    if (step == ImageDecoder::Step::Record) {
+                        out.records.push_back(d.takeRecord());
+                    } else {
+                        d.addPage((*pages)[std::size_t(d.nextPage())].data());
+                    }
+                }
+                QCOMPARE(out.records, clean.records);
+                QCOMPARE(d.loopFlag(), clean.loop);
+                QCOMPARE(d.nextPage(), clean.pagesRead);
+                if (!misused) break;
+            }
+        }
+    }
+
     void blankDelayEndsTheImage() {
         RecordTable t = tableOf({rec(1), rec(2), rec(3)});
         t.write(2, 9, kBlank);
