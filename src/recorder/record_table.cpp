@@ -131,6 +131,18 @@ void RecordTable::clear() {
     if (listener_) listener_->reset();
 }
 
+void RecordTable::appendRecords(std::vector<RecordCells>&& records) {
+    if (count_ != 0 || records.empty() ||
+        records.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
+        appendRecords(static_cast<const std::vector<RecordCells>&>(records));
+        return;
+    }
+    if (listener_) listener_->aboutToReset();
+    rows_.swap(records);
+    count_ = static_cast<int>(rows_.size());
+    if (listener_) listener_->reset();
+}
+
 void RecordTable::appendRecords(const std::vector<RecordCells>& records) {
     if (records.empty()) return;
     const int n = count_;

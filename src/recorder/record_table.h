@@ -63,6 +63,9 @@ class RecordTable {
     void clear();              // N = 0, row 1 blank
     // Appends many whole records at once (loaders).
     void appendRecords(const std::vector<RecordCells>& records);
+    // The same for records the caller gives up: an empty table takes the
+    // vector over as it is, so a big file costs the table's size only once.
+    void appendRecords(std::vector<RecordCells>&& records);
 
     // The text of column 0..9 in the header row.
     static std::string headerText(int col);
