@@ -128,6 +128,7 @@ void TForm1::LadujClick() {
         result = UploadTable(link, pacer_, grid.table(), loop,
                              [&box](int done, int total) { box->setProgress(done, total); });
     }
+    portGone();  // if the device went away meanwhile, that is said first
     if (result.result == UploadOutcome::WriteFailed)
         dialogs_.message(this, QStringLiteral("Błąd zapisu danych do EEPROM"),
                          QStringLiteral("Błąd"), DialogService::Icon::Error,
@@ -142,6 +143,7 @@ void TForm1::WczytajClick() {
         // How many pages the image has is known only at its end.
         result = DownloadImage(link, pacer_, [&box](int done, int) { box->setProgress(done, 0); });
     }
+    portGone();
     if (!result.ok) {
         // Nothing usable came in: the user's table, possibly unsaved, stays
         // as it was, and so do the loop box and the buttons.

@@ -28,6 +28,9 @@ struct SerialLink {
     PositionFrame FrameBuffer{};
 
     bool connected() const { return PortHandle != nullptr; }
+    // Connected to a device that is still there: a transfer goes on only
+    // while this holds.
+    bool usable() const { return PortHandle != nullptr && !PortHandle->deviceGone(); }
 };
 
 // Longest wait for a write to leave the host: far beyond what 4800 bit/s needs

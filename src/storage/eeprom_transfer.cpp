@@ -9,7 +9,7 @@ UploadResult UploadTable(SerialLink& link, Pacer& pacer, const RecordTable& tabl
     UploadResult out;
     for (int page = 0; page < total; ++page) {
         // A port that went away mid-transfer fails the exchange, never the program.
-        const int r = link.connected()
+        const int r = link.usable()
                           ? WritePage(link, pacer, plan.pages[std::size_t(page)].data(), page)
                           : PageFailed;
         if (r == PageOutOfRange) {
@@ -44,8 +44,10 @@ DownloadResult DownloadImage(SerialLink& link, Pacer& pacer, const TransferProgr
             continue;
         }
         bool read = false;
-        for (int attempt = 0; attempt < kPageReadAttempts && !read; ++attempt)
-            read = link.connected() && ReadPage(link, pacer, work, decoder.nextPage()) == PageOk;
+        // Asking a vanished device again would only wait out three more
+        // deadlines.
+        for (int attempt = 0; attempt < kPageReadAttempts && !read && link.usable(); ++attempt)
+            read = ReadPage(link, pacer, work, decoder.nextPage()) == PageOk;
         if (!read) return out;  // ok stays false
         decoder.addPage(work);
         out.pagesRead = decoder.nextPage();

@@ -2,13 +2,16 @@
 // slider frames, a played sequence, and a sequence stored in the board's
 // EEPROM and read back into a fresh window.
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
+#include <chrono>
 #include <ctime>
+#include <thread>
 
 #include "app_fixture.h"
 #include "controls.h"
@@ -185,6 +188,54 @@ class EndToEndTest : public QObject {
         QCOMPARE(portMessages(live.dialogs), 1);
         QCOMPARE(w.grid.RecordCount(), 10);
         QVERIFY(w.BitBtn1->isEnabled() && !w.BitBtn2->isEnabled());
+    }
+
+    void boardGoneMidTransfer_data() {
+        QTest::addColumn<bool>("upload");
+        QTest::newRow("upload") << true;
+        QTest::newRow("download") << false;
+    }
+    void boardGoneMidTransfer() {
+        // A transfer runs without the event loop, so the board is killed from
+        // another thread while pages go back and forth.
+        QFETCH(bool, upload);
+        QTemporaryDir dir;
+        const QString eeprom = dir.filePath(QStringLiteral("eeprom.bin"));
+        {
+            // An image with no end: a download reads page after page.
+            QFile file(eeprom);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(QByteArray(16384, char(0x10)));
+        }
+        SimProcess sim({QStringLiteral("--eeprom"), eeprom});
+        QVERIFY2(sim.running(), qPrintable(sim.errorString()));
+        LiveWindow live(sim.device());
+        TForm1& w = *live.form;
+        FillRecords(w, 14);  // 5 pages to upload, each well over 100 ms
+        w.Button1Click();
+        QVERIFY(w.link.connected());
+
+        std::thread killer([&sim] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            sim.kill();
+        });
+        QElapsedTimer timer;
+        timer.start();
+        if (upload)
+            w.LadujClick();
+        else
+            w.WczytajClick();
+        const qint64 took = timer.elapsed();
+        killer.join();
+        QVERIFY2(took < 3000, qPrintable(QStringLiteral("the transfer took %1 ms").arg(took)));
+        QCoreApplication::processEvents();
+        verifyDisconnected(w);
+        QCOMPARE(portMessages(live.dialogs), 1);
+        const QString failure = upload ? QStringLiteral("Błąd zapisu danych do EEPROM")
+                                       : QStringLiteral("Błąd odczytu danych z EEPROM");
+        QCOMPARE(live.dialogs.messages.back().text, failure);
+        QCOMPARE(w.grid.RecordCount(), 14);
+        QCOMPARE(w.grid.table().cell(14, 1), 100 + 140 + 1);
     }
 };
 

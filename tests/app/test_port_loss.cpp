@@ -114,18 +114,48 @@ class PortLossTest : public QObject {
             }
         };
         w.LadujClick();
-        QCoreApplication::processEvents();
         QCOMPARE(board.writeRequests, (std::vector<int>{0, 1, 2}));
         // Nothing waits on the vanished port beyond one write's bound.
         QVERIFY(f.pacer.tickCount() - unpluggedAt <= WriteBoundMs(9));
+        // The loss of the port is said first, then the transfer's failure.
         QCOMPARE(f.dialogs.messages.size(), 2u);
-        QCOMPARE(portMessages(f.dialogs).size(), 1u);
-        const bool writeFailureShown = std::any_of(
-            f.dialogs.messages.begin(), f.dialogs.messages.end(),
-            [](const auto& m) { return m.text == QStringLiteral("Błąd zapisu danych do EEPROM"); });
-        QVERIFY(writeFailureShown);
+        QCOMPARE(f.dialogs.messages[0].caption, QStringLiteral("Błąd portu szeregowego"));
+        QCOMPARE(f.dialogs.messages[1].text, QStringLiteral("Błąd zapisu danych do EEPROM"));
         verifyDisconnected(w);
         QCOMPARE(w.grid.RecordCount(), 14);
+        QCoreApplication::processEvents();
+        QCOMPARE(portMessages(f.dialogs).size(), 1u);
+    }
+
+    void downloadFailsAndKeepsTheTable() {
+        FormFixture f;
+        TForm1& w = *f.form;
+        FillRecords(w, 3);
+        w.grid.setRow(2);
+        f.connect();
+        FakePort& port = portOf(w);
+        FakeBoard board(port);
+        board.eeprom.fill(0x10);  // records without end: every page is read
+        auto answer = port.onWrite;
+        std::uint32_t unpluggedAt = 0;
+        port.onWrite = [&](const std::vector<std::uint8_t>& bytes) {
+            answer(bytes);
+            if (board.readRequests.size() == 3 && !port.deviceGone()) {
+                unpluggedAt = f.pacer.tickCount();
+                port.unplug();
+            }
+        };
+        w.WczytajClick();
+        // One failed attempt, not four: the device is not asked again.
+        QCOMPARE(board.readRequests, (std::vector<int>{0, 1, 2}));
+        QVERIFY(f.pacer.tickCount() - unpluggedAt <= WriteBoundMs(9));
+        QCOMPARE(f.dialogs.messages.size(), 2u);
+        QCOMPARE(f.dialogs.messages[0].caption, QStringLiteral("Błąd portu szeregowego"));
+        QCOMPARE(f.dialogs.messages[1].text, QStringLiteral("Błąd odczytu danych z EEPROM"));
+        verifyDisconnected(w);
+        QCOMPARE(w.grid.RecordCount(), 3);
+        QCOMPARE(w.grid.Row(), 2);
+        QCOMPARE(w.grid.table().cell(3, 1), 131);
     }
 };
 
