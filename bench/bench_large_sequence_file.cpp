@@ -17,8 +17,8 @@
 #include <string>
 
 #include "bench_util.h"
-#include "record_table.h"
-#include "sequence_file.h"
+#include "recorder/record_table.h"
+#include "storage/sequence_file.h"
 
 using namespace velmora;
 using velmora::bench::timeMs;
@@ -90,7 +90,7 @@ bool saveStep(const QString& path, long records) {
     resetPeak();
     const long start = statusKb("VmRSS");
     SaveResult saved;
-    const double ms = timeMs([&] { saved = SaveSequenceFile(path, table); });
+    const double ms = timeMs([&] { saved = saveSequenceFile(path, table); });
     report("encode + save", ms, start);
     if (!saved.ok) std::fprintf(stderr, "save failed: %s\n", qPrintable(saved.errorText));
     return saved.ok;
@@ -103,13 +103,13 @@ bool openStep(const QString& path, long records) {
     RecordTable table;
     bool ok = false;
     const double ms = timeMs([&] {
-        ReadResult read = ReadSequenceFile(path);
+        ReadResult read = readSequenceFile(path);
         ok = read.ok;
         table.appendRecords(std::move(read.records));
     });
     report("open (read + decode + into table)", ms, start);
-    if (!ok || table.RecordCount() != records) {
-        std::fprintf(stderr, "read back %d records\n", table.RecordCount());
+    if (!ok || table.recordCount() != records) {
+        std::fprintf(stderr, "read back %d records\n", table.recordCount());
         return false;
     }
     return table.record(int(records)) == recordAt(records - 1);

@@ -40,10 +40,10 @@
 #include <vector>
 
 #include "bench_util.h"
-#include "pacer.h"
-#include "qt_serial_port.h"
-#include "serial_link.h"
-#include "sim_process.h"
+#include "core/pacer.h"
+#include "serial/qt_serial_port.h"
+#include "serial/serial_link.h"
+#include "support/sim_process.h"
 
 using velmora::bench::timeMs;
 
@@ -99,14 +99,14 @@ int main(int argc, char** argv) {
     }
     velmora::SerialLink link;
     std::string why;
-    if (!velmora::Connect(link, velmora::OpenQtSerialPort, sim.device(), why)) {
+    if (!velmora::openLink(link, velmora::openQtSerialPort, sim.device(), why)) {
         std::fprintf(stderr, "connect: %s\n", why.c_str());
         return 1;
     }
     velmora::SystemPacer pacer;
 
-    std::array<std::uint8_t, 40> buffer{};
-    if (velmora::ReadPage(link, pacer, buffer.data(), 0) != velmora::PageOk) {  // warm-up
+    std::array<std::uint8_t, velmora::kPageSize> buffer{};
+    if (velmora::readPage(link, pacer, buffer, 0) != velmora::PageResult::Ok) {  // warm-up
         std::fprintf(stderr, "the board does not answer\n");
         return 1;
     }
@@ -116,18 +116,16 @@ int main(int argc, char** argv) {
     for (int i = 0; i < count; ++i) {
         std::array<std::uint8_t, 32> data;
         for (int b = 0; b < 32; ++b) data[b] = std::uint8_t(i * 31 + b);
-        int r = 0;
-        writes.push_back(
-            timeMs([&] { r = velmora::WritePage(link, pacer, data.data(), i % 512); }));
-        failures += r != velmora::PageOk;
+        auto r = velmora::PageResult::Ok;
+        writes.push_back(timeMs([&] { r = velmora::writePage(link, pacer, data, i % 512); }));
+        failures += r != velmora::PageResult::Ok;
     }
     for (int i = 0; i < count; ++i) {
-        int r = 0;
-        reads.push_back(
-            timeMs([&] { r = velmora::ReadPage(link, pacer, buffer.data(), i % 512); }));
-        failures += r != velmora::PageOk || buffer[0] != std::uint8_t(i * 31);
+        auto r = velmora::PageResult::Ok;
+        reads.push_back(timeMs([&] { r = velmora::readPage(link, pacer, buffer, i % 512); }));
+        failures += r != velmora::PageResult::Ok || buffer[0] != std::uint8_t(i * 31);
     }
-    velmora::Disconnect(link);
+    velmora::closeLink(link);
 
     std::printf("page exchanges with velmora-sim on %s, %d writes and %d reads, EEPROM %s\n",
                 sim.device().c_str(), count, count, inMemory ? "in memory" : "in a file");

@@ -21,10 +21,10 @@
 #include <cstdio>
 #include <thread>
 
-#include "dialogs.h"
-#include "form1.h"
-#include "qt_serial_port.h"
-#include "sim_process.h"
+#include "app/dialogs.h"
+#include "app/form1.h"
+#include "serial/qt_serial_port.h"
+#include "support/sim_process.h"
 
 using namespace velmora;
 using Clock = std::chrono::steady_clock;
@@ -69,7 +69,7 @@ class Receiver final : public QObject {
 void fill(TForm1& w, int records, int delay) {
     w.DeleteAll1Click();
     for (int k = 1; k <= records; ++k) {
-        w.grid.table().AppendRecordRow();
+        w.grid.table().appendRecordRow();
         for (int c = 1; c <= 8; ++c) w.grid.table().write(k, c, 90 + (k * 7 + c * 13) % 131);
         w.grid.table().write(k, 9, delay);
     }
@@ -112,7 +112,7 @@ int main(int argc, char** argv) {
         FormServices services;
         services.pacer = &pacer;
         services.dialogs = &dialogs;
-        services.openPort = OpenQtSerialPort;
+        services.openPort = openQtSerialPort;
         services.portNames.setOverride(1, sim.device());
         TForm1 w(std::move(services));
         fill(w, records, delay);

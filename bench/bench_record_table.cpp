@@ -7,8 +7,8 @@
 #include <functional>
 
 #include "bench_util.h"
-#include "record_grid.h"
-#include "record_table_model.h"
+#include "recorder/record_grid.h"
+#include "recorder/record_table_model.h"
 
 using namespace velmora;
 using velmora::bench::peakRssKb;
@@ -40,38 +40,38 @@ void timeOnceAndMean(const char* what, const std::function<void()>& op,
 
 void runEdits(RecordGrid& grid, const std::function<void()>& settle) {
     RecordTable& table = grid.table();
-    const ChannelArray sliders{150, 150, 150, 150, 150, 150, 150, 150};
+    const ChannelValues sliders{150, 150, 150, 150, 150, 150, 150, 150};
     const RecFlags rec{};
     timeOnceAndMean(
         "New at row 1",
         [&] {
-            NewRecordAt(table, 1, sliders, rec, 5);
+            insertNewRecord(table, 1, sliders, rec, 5);
             settle();
         },
         [&] { table.removeRecord(1); });
     timeOnceAndMean(
         "Paste after row 1",
         [&] {
-            PasteRecordAfter(table, 1, RecordCells{1, 2, 3, 4, 5, 6, 7, 8, 9});
+            pasteRecordAfter(table, 1, RecordCells{1, 2, 3, 4, 5, 6, 7, 8, 9});
             settle();
         },
         [&] { table.removeRecord(2); });
     timeOnceAndMean(
         "Delete at row 1",
         [&] {
-            DeleteCurrentRecord(grid);
+            deleteCurrentRecord(grid);
             settle();
         },
-        [&] { table.InsertRecordRow(1); });
+        [&] { table.insertRecordRow(1); });
     int clicks = 0;
     std::int32_t loaded = 0;
     grid.onClick = [&] {
         // What loading the clicked record does with the table: strict reads.
-        for (int c = kDelayColumn; c >= 1; --c) loaded += table.strictRead(grid.Row(), c);
+        for (int c = kDelayColumn; c >= 1; --c) loaded += table.strictRead(grid.row(), c);
         ++clicks;
     };
     report("setRow to the end (End)", timeMs([&] {
-               grid.setRow(grid.RecordCount());
+               grid.setRow(grid.recordCount());
                settle();
            }));
     report("setRow back to row 1 (Begin)", timeMs([&] {
@@ -82,7 +82,7 @@ void runEdits(RecordGrid& grid, const std::function<void()>& settle) {
     std::int32_t sum = 0;
     report("strict read of the last record's 9 cells", timeMs([&] {
                for (int c = 1; c <= kDelayColumn; ++c)
-                   sum += table.strictRead(table.RecordCount(), c);
+                   sum += table.strictRead(table.recordCount(), c);
            }));
     std::printf("(clicks %d, checksum %d)\n", clicks, static_cast<int>(sum + loaded));
 }
@@ -129,8 +129,8 @@ int main(int argc, char** argv) {
                view.scrollToBottom();
                QCoreApplication::processEvents();
            }));
-    report("Delete all (ClearRecordTable)", timeMs([&] {
-               ClearRecordTable(grid);
+    report("Delete all (clearRecordTable)", timeMs([&] {
+               clearRecordTable(grid);
                QCoreApplication::processEvents();
            }));
     std::printf("peak RSS at end: %ld KB\n", peakRssKb());

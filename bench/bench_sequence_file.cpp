@@ -7,8 +7,8 @@
 #include <cstdio>
 
 #include "bench_util.h"
-#include "record_table.h"
-#include "sequence_file.h"
+#include "recorder/record_table.h"
+#include "storage/sequence_file.h"
 
 using namespace velmora;
 using velmora::bench::peakRssKb;
@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
 
         SaveResult saved;
         report("encode + save (atomic, synced)",
-               timeMs([&] { saved = SaveSequenceFile(path, table); }));
+               timeMs([&] { saved = saveSequenceFile(path, table); }));
         if (!saved.ok) {
             std::fprintf(stderr, "save failed: %s\n", qPrintable(saved.errorText));
             return 1;
@@ -60,14 +60,14 @@ int main(int argc, char** argv) {
     // Open: the table starts empty and takes all records in one append.
     RecordTable table;
     ReadResult read;
-    const double readMs = timeMs([&] { read = ReadSequenceFile(path); });
+    const double readMs = timeMs([&] { read = readSequenceFile(path); });
     const double appendMs = timeMs([&] { table.appendRecords(std::move(read.records)); });
     read.records = {};
     report("read + decode", readMs);
     report("append into table", appendMs);
     report("read + decode + append", readMs + appendMs);
-    if (!read.ok || table.RecordCount() != kRecords) {
-        std::fprintf(stderr, "read back %d records\n", table.RecordCount());
+    if (!read.ok || table.recordCount() != kRecords) {
+        std::fprintf(stderr, "read back %d records\n", table.recordCount());
         return 1;
     }
     return 0;

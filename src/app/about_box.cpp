@@ -1,4 +1,4 @@
-#include "about_box.h"
+#include "app/about_box.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -7,7 +7,7 @@
 
 namespace velmora {
 
-QPixmap VelmoraIcon() {
+QPixmap programIcon() {
     // A servo seen from above: a dark body, a white horn on its spindle.
     QPixmap pixmap(32, 32);
     pixmap.fill(Qt::transparent);
@@ -65,7 +65,7 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
 
     Image1 = new QLabel(this);
     Image1->setGeometry(16, 16, 32, 32);
-    Image1->setPixmap(VelmoraIcon());
+    Image1->setPixmap(programIcon());
 
     setTabOrder(Button1, Memo1);
 }

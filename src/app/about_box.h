@@ -20,6 +20,6 @@ class TAboutBox : public QDialog {
 };
 
 // The program's own icon, 32 x 32.
-QPixmap VelmoraIcon();
+QPixmap programIcon();
 
 }  // namespace velmora

@@ -1,4 +1,4 @@
-#include "controls.h"
+#include "app/controls.h"
 
 #include <QAbstractButton>
 #include <QContextMenuEvent>
@@ -13,7 +13,7 @@
 #include <QToolTip>
 #include <QWheelEvent>
 
-#include "record_grid.h"
+#include "recorder/record_grid.h"
 
 namespace velmora {
 
@@ -162,7 +162,7 @@ QPixmap drawPicture(Picture picture, bool grey) {
 
 }  // namespace
 
-QIcon PictureIcon(Picture picture) {
+QIcon pictureIcon(Picture picture) {
     QIcon icon;
     icon.addPixmap(drawPicture(picture, false), QIcon::Normal);
     icon.addPixmap(drawPicture(picture, true), QIcon::Disabled);
@@ -277,7 +277,7 @@ void StringGrid::mouseDoubleClickEvent(QMouseEvent* event) {
 void StringGrid::keyPressEvent(QKeyEvent* event) {
     const int rows = model() ? model()->rowCount() : 1;
     const int page = std::max(1, viewport()->height() / 16 - 1);
-    int target = grid_.Row();
+    int target = grid_.row();
     switch (event->key()) {
         case Qt::Key_Up:
             target -= 1;
@@ -304,7 +304,7 @@ void StringGrid::keyPressEvent(QKeyEvent* event) {
             return;
     }
     target = std::clamp(target, 1, rows);
-    if (target != grid_.Row()) run([this, target] { grid_.userKeyMove(target); });
+    if (target != grid_.row()) run([this, target] { grid_.userKeyMove(target); });
 }
 
 void StringGrid::contextMenuEvent(QContextMenuEvent* event) {

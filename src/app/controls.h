@@ -62,7 +62,7 @@ class PortRadio : public QRadioButton {
 
 // The 15 x 15 pictures of the recorder buttons, coloured and grey.
 enum class Picture { Play, Stop, Begin, End, Record };
-QIcon PictureIcon(Picture picture);
+QIcon pictureIcon(Picture picture);
 
 // The record grid: a fixed header row and number column, whole-row
 // highlight, range selection, no typing. It reports the user's presses,

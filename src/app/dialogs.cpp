@@ -1,4 +1,4 @@
-#include "dialogs.h"
+#include "app/dialogs.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -128,7 +128,7 @@ std::unique_ptr<ProgressBox> QtDialogService::progress(QWidget* parent, const QS
     return std::make_unique<QtProgressBox>(parent, label);
 }
 
-QString ErrorBoxText(const QString& message) {
+QString errorBoxText(const QString& message) {
     const QByteArray bytes = message.toUtf8();
     if (!bytes.isEmpty() && static_cast<unsigned char>(bytes.back()) > '.')
         return message + QLatin1Char('.');

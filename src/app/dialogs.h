@@ -59,6 +59,6 @@ class QtDialogService final : public DialogService {
 
 // The error box's text: the message, with a full stop appended when its last
 // character sorts after "." in byte order.
-QString ErrorBoxText(const QString& message);
+QString errorBoxText(const QString& message);
 
 }  // namespace velmora

@@ -1,4 +1,4 @@
-#include "form1.h"
+#include "app/form1.h"
 
 #include <QAction>
 #include <QApplication>
@@ -15,12 +15,12 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "about_box.h"
-#include "application_setup.h"
-#include "controls.h"
-#include "open_failure.h"
-#include "readout.h"
-#include "record_table_model.h"
+#include "app/about_box.h"
+#include "app/application_setup.h"
+#include "app/controls.h"
+#include "serial/open_failure.h"
+#include "channels/readout.h"
+#include "recorder/record_table_model.h"
 
 namespace velmora {
 
@@ -69,7 +69,7 @@ QPushButton* button(QWidget* parent, const QString& caption, int x, int y, int w
 QPushButton* pictureButton(QWidget* parent, Picture picture, const QString& hint, int x, int y,
                            int w, int h) {
     auto* b = button(parent, QString(), x, y, w, h);
-    b->setIcon(PictureIcon(picture));
+    b->setIcon(pictureIcon(picture));
     b->setIconSize(QSize(15, 15));
     b->setToolTip(hint);
     return b;
@@ -83,7 +83,7 @@ bool ownEnabled(const QWidget* w) {
 
 }  // namespace
 
-QString ClockText(int hour, int minute, int second) {
+QString clockText(int hour, int minute, int second) {
     QString text;
     if (hour < 10) text += QLatin1Char(' ');
     text += QString::number(hour) + QLatin1Char(':');
@@ -177,7 +177,7 @@ void TForm1::buildControls() {
             QString tip = device.empty()
                               ? QStringLiteral("%1: brak portu szeregowego").arg(name)
                               : QStringLiteral("%1: %2").arg(name, QString::fromStdString(device));
-            if (!lastOpenError_.isEmpty() && link.PortName == name.toStdString())
+            if (!lastOpenError_.isEmpty() && link.portName == name.toStdString())
                 tip += QLatin1Char('\n') + lastOpenError_;
             return tip;
         };
@@ -195,10 +195,10 @@ void TForm1::buildControls() {
     Lista->setModel(model_.get());
     gridFollower_ = std::make_unique<GridFollower>(Lista);
     grid.setListener(gridFollower_.get());
-    Lista->showCurrentRow(grid.Row());
+    Lista->showCurrentRow(grid.row());
     // Qt moves or drops the highlight when rows come and go; the current row
     // is the grid's, so put the highlight back on it.
-    auto rehighlight = [this] { Lista->showCurrentRow(grid.Row()); };
+    auto rehighlight = [this] { Lista->showCurrentRow(grid.row()); };
     connect(model_.get(), &QAbstractItemModel::rowsInserted, this, rehighlight);
     connect(model_.get(), &QAbstractItemModel::rowsRemoved, this, rehighlight);
     connect(model_.get(), &QAbstractItemModel::modelReset, this, rehighlight);
@@ -352,8 +352,8 @@ void TForm1::connectHandlers() {
 void TForm1::FormCreate() {
     // The header row is the model's; the tables of sliders and REC boxes
     // were filled as the controls were built.
-    link.PortName = "COM1";
-    link.PortHandle.reset();
+    link.portName = "COM1";
+    link.port.reset();
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
@@ -368,7 +368,7 @@ void TForm1::FormClose() {
 void TForm1::FormDestroy() {
     if (destroyed_) return;
     destroyed_ = true;
-    Disconnect(link);
+    closeLink(link);
 }
 
 void TForm1::ExitClick() {
@@ -384,7 +384,7 @@ void TForm1::guarded(const std::function<void()>& handler) {
 }
 
 void TForm1::ShowErrorBox(const QString& message) {
-    dialogs_.message(this, ErrorBoxText(message), QStringLiteral("Velmora"),
+    dialogs_.message(this, errorBoxText(message), QStringLiteral("Velmora"),
                      DialogService::Icon::Error, DialogService::Buttons::Ok);
 }
 
@@ -427,7 +427,7 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
 
 void TForm1::Timer1Timer() {
     const QTime now = services_.timeOfDay();
-    Zegar->setText(ClockText(now.hour(), now.minute(), now.second()));
+    Zegar->setText(clockText(now.hour(), now.minute(), now.second()));
 }
 
 int TForm1::outerHeight() const {
@@ -470,29 +470,29 @@ void TForm1::showConnection(bool connected) {
 void TForm1::Button1Click() {
     if (Button1->text() == kDisconnect) {
         showConnection(false);
-        Disconnect(link);
+        closeLink(link);
         return;
     }
     showConnection(true);
     for (int i = 0; i < 4; ++i) {
         if (COM[i]->isChecked()) {
-            link.PortName = "COM" + std::to_string(i + 1);
+            link.portName = "COM" + std::to_string(i + 1);
             break;
         }
     }
-    const std::string device = services_.portNames.resolve(link.PortName);
+    const std::string device = services_.portNames.resolve(link.portName);
     std::string why;
     bool opened = false;
     if (device.empty())
-        why = OpenFailureText(OpenFailureKind::NoPort, link.PortName, {});
+        why = openFailureText(OpenFailureKind::NoPort, link.portName, {});
     else
-        opened = Connect(link, services_.openPort, device, why);
+        opened = openLink(link, services_.openPort, device, why);
     lastOpenError_ = opened ? QString() : QString::fromStdString(why);
     if (opened) {
         connectedDevice_ = QString::fromStdString(device);
         // The port may find out inside a send or a page exchange; the window
         // closes it only once that has returned.
-        link.PortHandle->setDeviceGoneHandler([this] {
+        link.port->setDeviceGoneHandler([this] {
             QMetaObject::invokeMethod(
                 this, [this] { guarded([this] { portGone(); }); }, Qt::QueuedConnection);
         });
@@ -501,28 +501,28 @@ void TForm1::Button1Click() {
                          QStringLiteral("Błąd portu szeregowego"), DialogService::Icon::None,
                          DialogService::Buttons::Ok);
         showConnection(false);
-        link.PortHandle.reset();
+        link.port.reset();
     }
 }
 
 void TForm1::portGone() {
     // A disconnect, or a new port, may have come first.
-    if (!link.connected() || !link.PortHandle->deviceGone()) return;
+    if (!link.connected() || !link.port->deviceGone()) return;
     showConnection(false);
-    Disconnect(link);
+    closeLink(link);
     // Without waiting for an answer: a running playback keeps its pace.
     dialogs_.notify(this,
                     QStringLiteral("Urządzenie portu %1 (%2) zostało odłączone. Połączenie "
                                    "zostało zamknięte.")
-                        .arg(QString::fromStdString(link.PortName), connectedDevice_),
+                        .arg(QString::fromStdString(link.portName), connectedDevice_),
                     QStringLiteral("Błąd portu szeregowego"), DialogService::Icon::Error);
 }
 
 // ---- sliders ----
 
-ChannelArray TForm1::sliderValues() const {
-    ChannelArray values{};
-    for (int i = 0; i < 8; ++i) values[i] = ChannelValueOf(ChannelSliders[i]->Position());
+ChannelValues TForm1::sliderValues() const {
+    ChannelValues values{};
+    for (int i = 0; i < 8; ++i) values[i] = valueOfPosition(ChannelSliders[i]->Position());
     return values;
 }
 
@@ -533,22 +533,22 @@ RecFlags TForm1::recFlags() const {
 }
 
 void TForm1::SendSliderPositions() {
-    SendPositions(link, sliderValues());
+    sendPositions(link, sliderValues());
 }
 
 void TForm1::SuwakChange(int n) {
-    const int v = ChannelValueOf(ChannelSliders[n - 1]->Position());
+    const int v = valueOfPosition(ChannelSliders[n - 1]->Position());
     const QChar point = QLocale().decimalPoint().at(0);
-    const QString number = ReadoutNumber(v, point);
+    const QString number = readoutNumber(v, point);
     QLineEdit* readout = CzasK[n - 1];
     QPalette pal = readout->palette();
     pal.setColor(QPalette::Text,
-                 ReadoutIsRed(number, point) ? QColor(Qt::red) : palette().color(QPalette::Text));
+                 readoutIsRed(number, point) ? QColor(Qt::red) : palette().color(QPalette::Text));
     readout->setPalette(pal);
     readout->setText(number + QStringLiteral("ms"));
     if (StopEnabled()) return;
-    if (ChannelRecBoxes[n - 1]->isChecked() && grid.RecordCount() > 0)
-        grid.table().write(grid.Row(), n, v);
+    if (ChannelRecBoxes[n - 1]->isChecked() && grid.recordCount() > 0)
+        grid.table().write(grid.row(), n, v);
     SendSliderPositions();
 }
 
@@ -559,7 +559,7 @@ bool TForm1::StopEnabled() const {
 }
 
 void TForm1::showRecordCount() {
-    Ed->setText(QString::number(grid.RecordCount()));
+    Ed->setText(QString::number(grid.recordCount()));
 }
 
 void TForm1::setRecorderButtons(bool enabled) {
@@ -569,44 +569,44 @@ void TForm1::setRecorderButtons(bool enabled) {
 }
 
 void TForm1::ListaClick() {
-    if (StopEnabled() || grid.RecordCount() == 0) return;
+    if (StopEnabled() || grid.recordCount() == 0) return;
     loadRecordIntoControls();
 }
 
 void TForm1::loadRecordIntoControls() {
     RecordTable& table = grid.table();
-    DELAY->setValue(table.strictRead(grid.Row(), kDelayColumn));
+    DELAY->setValue(table.strictRead(grid.row(), kDelayColumn));
     for (int n = 1; n <= 8; ++n) {
-        const std::int64_t value = table.strictRead(grid.Row(), n);
+        const std::int64_t value = table.strictRead(grid.row(), n);
         ChannelSliders[n - 1]->setPosition(
-            int(std::clamp<std::int64_t>(310 - value, kSliderMin, kSliderMax)));
+            int(std::clamp<std::int64_t>(310 - value, kSliderMinPosition, kSliderMaxPosition)));
     }
 }
 
 void TForm1::DELAYChange() {
-    if (grid.RecordCount() == 0) return;
-    grid.table().write(grid.Row(), kDelayColumn, DELAY->value());
+    if (grid.recordCount() == 0) return;
+    grid.table().write(grid.row(), kDelayColumn, DELAY->value());
 }
 
 void TForm1::NewElClick() {
     if (StopEnabled()) return;
-    NewRecordAt(grid.table(), grid.Row(), sliderValues(), recFlags(), DELAY->value());
+    insertNewRecord(grid.table(), grid.row(), sliderValues(), recFlags(), DELAY->value());
     setRecorderButtons(true);
     showRecordCount();
 }
 
 void TForm1::DeleteElClick() {
     if (StopEnabled()) return;
-    const int n = grid.RecordCount();
+    const int n = grid.recordCount();
     if (n == 0) return;
-    DeleteCurrentRecord(grid);
+    deleteCurrentRecord(grid);
     if (n == 1) setRecorderButtons(false);
     showRecordCount();
 }
 
 void TForm1::CopyElClick() {
-    if (grid.RecordCount() == 0) return;
-    for (int c = 1; c <= 9; ++c) RecordClipboard[c - 1] = grid.table().strictRead(grid.Row(), c);
+    if (grid.recordCount() == 0) return;
+    for (int c = 1; c <= 9; ++c) RecordClipboard[c - 1] = grid.table().strictRead(grid.row(), c);
     ClipboardFilled = true;
     PasteEl->setEnabled(true);
     Paste1->setEnabled(true);
@@ -621,20 +621,20 @@ void TForm1::PasteElClick() {
     if (StopEnabled() || !ClipboardFilled) return;
     RecordCells cells{};
     std::copy(RecordClipboard.begin(), RecordClipboard.end(), cells.begin());
-    PasteRecordAfter(grid.table(), grid.Row(), cells);
+    pasteRecordAfter(grid.table(), grid.row(), cells);
     setRecorderButtons(true);
     showRecordCount();
 }
 
 void TForm1::DeleteAll1Click() {
-    if (StopEnabled() || grid.RecordCount() == 0) return;
+    if (StopEnabled() || grid.recordCount() == 0) return;
     showEmptyTable();
 }
 
 // An empty table: Play, Begin and End off, one blank row, count 0.
 void TForm1::showEmptyTable() {
     setRecorderButtons(false);
-    ClearRecordTable(grid);
+    clearRecordTable(grid);
     showRecordCount();
 }
 
@@ -643,13 +643,13 @@ void TForm1::BitBtn3Click() {
 }
 
 void TForm1::BitBtn5Click() {
-    if (grid.RecordCount() >= 1) grid.setRow(grid.RecordCount());
+    if (grid.recordCount() >= 1) grid.setRow(grid.recordCount());
 }
 
 // ---- playback and recording ----
 
 void TForm1::BitBtn2Click() {
-    if (grid.RecordCount() > 0) setRecorderButtons(true);
+    if (grid.recordCount() > 0) setRecorderButtons(true);
     BitBtn2->setEnabled(false);
     BitBtn4->setEnabled(true);
     LoopActive = false;
@@ -681,7 +681,7 @@ void TForm1::endPlayback() {
     LoopActive = false;
     BitBtn2->setEnabled(false);
     BitBtn4->setEnabled(true);
-    setRecorderButtons(grid.RecordCount() > 0);
+    setRecorderButtons(grid.recordCount() > 0);
 }
 
 void TForm1::PlayTimerTimer() {
@@ -692,7 +692,7 @@ void TForm1::PlayTimerTimer() {
         if (StartPending) {
             StartPending = false;
             startRun = true;
-        } else if (StepIndex == grid.RecordCount()) {
+        } else if (StepIndex == grid.recordCount()) {
             if (PlayLoop->isChecked()) {
                 startRun = true;
             } else {
@@ -704,7 +704,7 @@ void TForm1::PlayTimerTimer() {
                 BitBtn5->setEnabled(true);
                 play = false;
             }
-        } else if (StepIndex < grid.RecordCount()) {
+        } else if (StepIndex < grid.recordCount()) {
             // The step count picks the record; a click in the grid meanwhile
             // only moved the highlight, so it goes back to the record played.
             grid.setRow(StepIndex + 1);
@@ -722,7 +722,7 @@ void TForm1::PlayTimerTimer() {
             if (link.connected()) {
                 ChannelValues values{};
                 for (int c = 1; c <= 8; ++c) values[c - 1] = table.strictRead(r, c);
-                SendRecordFrame(link, pacer_, values);
+                sendRecordFrame(link, pacer_, values);
             } else {
                 pacer_.sleep(20);
             }
@@ -761,23 +761,23 @@ void TForm1::RecordTimerTimer() {
     LoopActive = true;
     do {
         RecordTable& table = grid.table();
-        int row = grid.Row();
-        if (row < table.RecordCount()) {
+        int row = grid.row();
+        if (row < table.recordCount()) {
             if (StartPending) {
                 StartPending = false;
             } else {
                 grid.setRow(row + 1);
-                row = grid.Row();
+                row = grid.row();
             }
             for (int c = 1; c <= 8; ++c)
                 if (ChannelRecBoxes[c - 1]->isChecked())
-                    table.write(row, c, ChannelValueOf(ChannelSliders[c - 1]->Position()));
+                    table.write(row, c, valueOfPosition(ChannelSliders[c - 1]->Position()));
             table.write(row, kDelayColumn, DELAY->value());
         } else {
-            table.AppendRecordRow();
+            table.appendRecordRow();
             setRecorderButtons(true);
-            FillAppendedRecord(table, sliderValues(), recFlags(), DELAY->value());
-            grid.setRow(table.RecordCount());
+            fillAppendedRecord(table, sliderValues(), recFlags(), DELAY->value());
+            grid.setRow(table.recordCount());
             showRecordCount();
             SendSliderPositions();
         }

@@ -6,13 +6,13 @@
 #include <functional>
 #include <memory>
 
-#include "byte_port.h"
-#include "dialogs.h"
-#include "pacer.h"
-#include "port_names.h"
-#include "record_grid.h"
-#include "sequence_file.h"
-#include "serial_link.h"
+#include "serial/byte_port.h"
+#include "app/dialogs.h"
+#include "core/pacer.h"
+#include "serial/port_names.h"
+#include "recorder/record_grid.h"
+#include "storage/sequence_file.h"
+#include "serial/serial_link.h"
 
 class QAction;
 class QCheckBox;
@@ -186,7 +186,7 @@ class TForm1 : public QMainWindow {
     void showRecordCount();
     void setRecorderButtons(bool enabled);  // Play, Begin, End
     void loadRecordIntoControls();
-    ChannelArray sliderValues() const;
+    ChannelValues sliderValues() const;
     RecFlags recFlags() const;
     void endPlayback();
     void appendRecords(std::vector<RecordCells> records);
@@ -207,6 +207,6 @@ class TForm1 : public QMainWindow {
     bool destroyed_ = false;
 };
 
-QString ClockText(int hour, int minute, int second);
+QString clockText(int hour, int minute, int second);
 
 }  // namespace velmora

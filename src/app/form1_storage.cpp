@@ -6,10 +6,10 @@
 #include <new>
 #include <stdexcept>
 
-#include "eeprom_image.h"
-#include "eeprom_transfer.h"
-#include "form1.h"
-#include "sequence_file.h"
+#include "storage/eeprom_image.h"
+#include "storage/eeprom_transfer.h"
+#include "app/form1.h"
+#include "storage/sequence_file.h"
 
 namespace velmora {
 
@@ -19,7 +19,7 @@ const QString kSuffix = QStringLiteral("vlm");
 }  // namespace
 
 void TForm1::SaveAsClick() {
-    if (grid.RecordCount() <= 0) {
+    if (grid.recordCount() <= 0) {
         dialogs_.message(this, QStringLiteral("Lista jest pusta."), QStringLiteral("Komunikat"),
                          DialogService::Icon::None, DialogService::Buttons::Ok);
         return;
@@ -28,7 +28,7 @@ void TForm1::SaveAsClick() {
     if (!path) return;
     // The file is written whole or not at all: the old one stays until the
     // new one is safely on disk.
-    const SaveResult saved = SaveSequenceFile(*path, grid.table());
+    const SaveResult saved = saveSequenceFile(*path, grid.table());
     if (!saved.ok)
         dialogs_.message(
             this, QStringLiteral("Nie można zapisać pliku %1:\n%2").arg(*path, saved.errorText),
@@ -69,7 +69,7 @@ void TForm1::InsertffClick() {
 ReadResult TForm1::readSequence(const QString& path) {
     ReadResult read;
     try {
-        read = ReadSequenceFile(path);
+        read = readSequenceFile(path);
     } catch (const std::bad_alloc&) {
         read.tooLarge = true;
     } catch (const std::length_error&) {
@@ -99,7 +99,7 @@ void TForm1::appendRecords(std::vector<RecordCells> records) {
     // Playback keeps Play, Begin and End off until it ends (its "Plik" menu
     // is off just as long): records added meanwhile are played in this run.
     const bool playing = !File1->menuAction()->isEnabled();
-    if (grid.RecordCount() > 0 && !playing) setRecorderButtons(true);
+    if (grid.recordCount() > 0 && !playing) setRecorderButtons(true);
     showRecordCount();
 }
 
@@ -116,7 +116,7 @@ void TForm1::LadujClick() {
     const bool loop = PlayLoop->isChecked();
     // The image holds 1638 records and 15-bit delays; say so before anything
     // is written rather than let a cut-down sequence pass for the whole one.
-    if (const UploadProblem problem = UploadProblems(grid.table(), loop)) {
+    if (const UploadProblem problem = findUploadProblem(grid.table(), loop)) {
         const auto answer = dialogs_.message(
             this, problem.text + QStringLiteral("\n\nZapisać mimo to?"), QStringLiteral("Ładuj"),
             DialogService::Icon::Information, DialogService::Buttons::OkCancel);
@@ -125,7 +125,7 @@ void TForm1::LadujClick() {
     UploadResult result;
     {
         const auto box = dialogs_.progress(this, QStringLiteral("Zapis do pamięci sterownika"));
-        result = UploadTable(link, pacer_, grid.table(), loop,
+        result = uploadTable(link, pacer_, grid.table(), loop,
                              [&box](int done, int total) { box->setProgress(done, total); });
     }
     portGone();  // if the device went away meanwhile, that is said first
@@ -141,7 +141,7 @@ void TForm1::WczytajClick() {
     {
         const auto box = dialogs_.progress(this, QStringLiteral("Odczyt pamięci sterownika"));
         // How many pages the image has is known only at its end.
-        result = DownloadImage(link, pacer_, [&box](int done, int) { box->setProgress(done, 0); });
+        result = downloadImage(link, pacer_, [&box](int done, int) { box->setProgress(done, 0); });
     }
     portGone();
     if (!result.ok) {

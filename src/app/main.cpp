@@ -2,11 +2,11 @@
 #include <cstdio>
 #include <string>
 
-#include "application_setup.h"
-#include "dialogs.h"
-#include "form1.h"
-#include "qt_serial_port.h"
-#include "screenshots.h"
+#include "app/application_setup.h"
+#include "app/dialogs.h"
+#include "app/form1.h"
+#include "serial/qt_serial_port.h"
+#include "app/screenshots.h"
 
 namespace {
 
@@ -70,7 +70,7 @@ int main(int argc, char** argv) {
     velmora::QtDialogService dialogs;
     services.pacer = &pacer;
     services.dialogs = &dialogs;
-    services.openPort = velmora::OpenQtSerialPort;
+    services.openPort = velmora::openQtSerialPort;
     try {
         velmora::TForm1 form(std::move(services));
         form.show();
@@ -79,7 +79,7 @@ int main(int argc, char** argv) {
         if (!shots.isEmpty()) velmora::TakeScreenshots(form, shots);
         QApplication::exec();
     } catch (const std::exception& error) {
-        dialogs.message(nullptr, velmora::ErrorBoxText(QString::fromUtf8(error.what())),
+        dialogs.message(nullptr, velmora::errorBoxText(QString::fromUtf8(error.what())),
                         QStringLiteral("Velmora"), velmora::DialogService::Icon::Error,
                         velmora::DialogService::Buttons::Ok);
     }

@@ -1,4 +1,4 @@
-#include "screenshots.h"
+#include "app/screenshots.h"
 
 #include <QApplication>
 #include <QDir>
@@ -11,9 +11,9 @@
 #include <memory>
 #include <vector>
 
-#include "about_box.h"
-#include "controls.h"
-#include "form1.h"
+#include "app/about_box.h"
+#include "app/controls.h"
+#include "app/form1.h"
 
 namespace velmora {
 

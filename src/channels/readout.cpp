@@ -1,4 +1,4 @@
-#include "readout.h"
+#include "channels/readout.h"
 
 #include <QByteArray>
 #include <algorithm>
@@ -16,16 +16,16 @@ int compareBytes(const QString& a, const QString& b) {
 }
 }  // namespace
 
-QString ReadoutNumber(int value, QChar decimalPoint) {
+QString readoutNumber(int value, QChar decimalPoint) {
     QString text = QString::number(double(value) * 0.01, 'g', 15);
     text.replace(QLatin1Char('.'), decimalPoint);
     return text;
 }
 
-bool ReadoutIsRed(const QString& number, QChar decimalPoint) {
-    const QString oneAndHalf = ReadoutNumber(150, decimalPoint);
-    const QString one = ReadoutNumber(100, decimalPoint);
-    const QString two = ReadoutNumber(200, decimalPoint);
+bool readoutIsRed(const QString& number, QChar decimalPoint) {
+    const QString oneAndHalf = readoutNumber(150, decimalPoint);
+    const QString one = readoutNumber(100, decimalPoint);
+    const QString two = readoutNumber(200, decimalPoint);
     return number == oneAndHalf || compareBytes(number, one) <= 0 || compareBytes(number, two) >= 0;
 }
 

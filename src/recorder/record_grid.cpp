@@ -1,4 +1,4 @@
-#include "record_grid.h"
+#include "recorder/record_grid.h"
 
 #include <algorithm>
 
@@ -12,7 +12,7 @@ void RecordGrid::moveSilently(int r) {
 
 void RecordGrid::setRow(int r) {
     // The header row is fixed and can never be current.
-    if (r < 1 || r >= table_.rowCount()) throw VelmoraError("Grid index out of range");
+    if (r < 1 || r >= table_.rowCount()) throw CommandError("Grid index out of range");
     if (r == row_) return;
     moveSilently(r);
     if (onClick) onClick();
@@ -37,13 +37,13 @@ void RecordGrid::clampRow() {
     moveSilently(std::clamp(row_, 1, table_.rowCount() - 1));
 }
 
-void NewRecordAt(RecordTable& table, int r, const ChannelArray& sliders, const RecFlags& rec,
+void insertNewRecord(RecordTable& table, int r, const ChannelValues& sliders, const RecFlags& rec,
                  int delay) {
-    table.InsertRecordRow(r);
+    table.insertRecordRow(r);
     // The source row is read after the insert: for r = N it is row r itself,
     // whose texts are still those of the record that moved down.
-    const int source = table.RecordCount() - 1;
-    const bool onlyRecord = table.RecordCount() == 1;
+    const int source = table.recordCount() - 1;
+    const bool onlyRecord = table.recordCount() == 1;
     RecordCells cells{};
     for (int n = 1; n <= 8; ++n) {
         const auto i = static_cast<std::size_t>(n - 1);
@@ -53,26 +53,26 @@ void NewRecordAt(RecordTable& table, int r, const ChannelArray& sliders, const R
     table.writeRecord(r, cells);
 }
 
-void PasteRecordAfter(RecordTable& table, int r, const RecordCells& clip) {
-    const int at = table.RecordCount() == 0 ? 1 : r + 1;
-    table.InsertRecordRow(at);
+void pasteRecordAfter(RecordTable& table, int r, const RecordCells& clip) {
+    const int at = table.recordCount() == 0 ? 1 : r + 1;
+    table.insertRecordRow(at);
     table.writeRecord(at, clip);
 }
 
-void DeleteCurrentRecord(RecordGrid& grid) {
-    if (grid.RecordCount() == 0) return;
-    grid.table().removeRecord(grid.Row());
+void deleteCurrentRecord(RecordGrid& grid) {
+    if (grid.recordCount() == 0) return;
+    grid.table().removeRecord(grid.row());
     grid.clampRow();
 }
 
-void ClearRecordTable(RecordGrid& grid) {
+void clearRecordTable(RecordGrid& grid) {
     grid.table().clear();
     grid.clampRow();
 }
 
-void FillAppendedRecord(RecordTable& table, const ChannelArray& sliders, const RecFlags& rec,
+void fillAppendedRecord(RecordTable& table, const ChannelValues& sliders, const RecFlags& rec,
                         int delay) {
-    const int last = table.RecordCount();
+    const int last = table.recordCount();
     if (last == 0) return;
     RecordCells cells{};
     for (int c = 1; c <= 8; ++c) {

@@ -3,12 +3,13 @@
 #include <array>
 #include <functional>
 
-#include "record_table.h"
+#include "core/channels.h"
+#include "recorder/record_table.h"
 
 namespace velmora {
 
-using ChannelArray = std::array<int, 8>;
-using RecFlags = std::array<bool, 8>;
+// Which channels' REC boxes are ticked, channel 1 first.
+using RecFlags = std::array<bool, kChannelCount>;
 
 // The record table with the grid's current row and its click event. The
 // current row is always 1..rowCount()-1.
@@ -22,13 +23,13 @@ class RecordGrid {
 
     RecordTable& table() { return table_; }
     const RecordTable& table() const { return table_; }
-    int RecordCount() const { return table_.RecordCount(); }
+    int recordCount() const { return table_.recordCount(); }
 
     void setListener(Listener* l) { listener_ = l; }
     // Raised synchronously in the cases the grid raises its click event.
     std::function<void()> onClick;
 
-    int Row() const { return row_; }
+    int row() const { return row_; }
     // The program sets the current row: throws "Grid index out of range"
     // outside the grid; raises the click event only when the row changes.
     void setRow(int r);
@@ -55,17 +56,17 @@ class RecordGrid {
 // New: a record goes in at row r; channels from the sliders where REC is
 // ticked (or when it is the only record), otherwise from the record that was
 // number max(r, N - 1); the delay from DELAY.
-void NewRecordAt(RecordTable& table, int r, const ChannelArray& sliders, const RecFlags& rec,
+void insertNewRecord(RecordTable& table, int r, const ChannelValues& sliders, const RecFlags& rec,
                  int delay);
 // Paste: a record goes in after row r (at row 1 into an empty table).
-void PasteRecordAfter(RecordTable& table, int r, const RecordCells& clip);
+void pasteRecordAfter(RecordTable& table, int r, const RecordCells& clip);
 // Delete: removes the record at the current row; the grid keeps a valid row.
-void DeleteCurrentRecord(RecordGrid& grid);
-// ClearRecordTable's data part: no records, row 1 blank and current (no click).
-void ClearRecordTable(RecordGrid& grid);
+void deleteCurrentRecord(RecordGrid& grid);
+// clearRecordTable's data part: no records, row 1 blank and current (no click).
+void clearRecordTable(RecordGrid& grid);
 // Recording's append: fills record N from the sliders (REC or first record),
 // the previous record and DELAY.
-void FillAppendedRecord(RecordTable& table, const ChannelArray& sliders, const RecFlags& rec,
+void fillAppendedRecord(RecordTable& table, const ChannelValues& sliders, const RecFlags& rec,
                         int delay);
 
 }  // namespace velmora

@@ -1,4 +1,4 @@
-#include "record_table.h"
+#include "recorder/record_table.h"
 
 #include <algorithm>
 
@@ -6,16 +6,16 @@ namespace velmora {
 
 namespace {
 
-constexpr RecordCells kBlankRow{kBlank, kBlank, kBlank, kBlank, kBlank,
-                                kBlank, kBlank, kBlank, kBlank};
+constexpr RecordCells kBlankRow{kBlankCell, kBlankCell, kBlankCell, kBlankCell, kBlankCell,
+                                kBlankCell, kBlankCell, kBlankCell, kBlankCell};
 
 [[noreturn]] void throwOutOfRange() {
-    throw VelmoraError("Grid index out of range");
+    throw CommandError("Grid index out of range");
 }
 
 }  // namespace
 
-int RecordTable::RecordCount() const {
+int RecordTable::recordCount() const {
     return count_;
 }
 
@@ -36,32 +36,32 @@ void RecordTable::checkRecordRow(int row) const {
 
 void RecordTable::checkCell(int row, int col) const {
     checkRecordRow(row);
-    if (col < 1 || col >= kColumns) throwOutOfRange();
+    if (col < 1 || col >= kColumnCount) throwOutOfRange();
 }
 
 std::int32_t RecordTable::cell(int row, int col) const {
-    if (row < 1 || row >= rowCount() || col < 0 || col >= kColumns) return kBlank;
+    if (row < 1 || row >= rowCount() || col < 0 || col >= kColumnCount) return kBlankCell;
     // The number column is the row's position, so it is never stored.
-    if (col == 0) return row <= count_ ? row : kBlank;
+    if (col == 0) return row <= count_ ? row : kBlankCell;
     return rows_[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(col - 1)];
 }
 
 std::string RecordTable::cellText(int row, int col) const {
     if (row == 0) return headerText(col);
     const std::int32_t v = cell(row, col);
-    return v == kBlank ? std::string() : std::to_string(v);
+    return v == kBlankCell ? std::string() : std::to_string(v);
 }
 
 std::int32_t RecordTable::strictRead(int row, int col) const {
     const std::int32_t v = cell(row, col);
-    if (v == kBlank)
-        throw VelmoraError("'" + cellText(row, col) + "' is not a valid integer value");
+    if (v == kBlankCell)
+        throw CommandError("'" + cellText(row, col) + "' is not a valid integer value");
     return v;
 }
 
 std::int32_t RecordTable::lenientRead(int row, int col) const {
     const std::int32_t v = cell(row, col);
-    return v == kBlank ? 0 : v;
+    return v == kBlankCell ? 0 : v;
 }
 
 void RecordTable::write(int row, int col, std::int32_t value) {
@@ -81,7 +81,7 @@ void RecordTable::writeRecord(int row, const RecordCells& cells) {
     if (listener_) listener_->cellsChanged(row, row);
 }
 
-void RecordTable::InsertRecordRow(int p) {
+void RecordTable::insertRecordRow(int p) {
     const int n = count_;
     if (p < 1 || p > n + 1) throwOutOfRange();
     if (n == 0) {
@@ -103,8 +103,8 @@ void RecordTable::InsertRecordRow(int p) {
     if (listener_) listener_->rowsInserted(p, 1);
 }
 
-void RecordTable::AppendRecordRow() {
-    InsertRecordRow(count_ + 1);
+void RecordTable::appendRecordRow() {
+    insertRecordRow(count_ + 1);
 }
 
 void RecordTable::removeRecord(int r) {

@@ -7,21 +7,20 @@
 #include <string>
 #include <vector>
 
+#include "core/channels.h"
+#include "core/error.h"
+
 namespace velmora {
 
-// An error shown in the application's error box; its text is the message.
-class VelmoraError : public std::runtime_error {
-  public:
-    using std::runtime_error::runtime_error;
-};
-
-inline constexpr int kColumns = 10;  // 0 number, 1..8 channels, 9 delay
+inline constexpr int kColumnCount = 10;  // 0 number, 1..8 channels, 9 delay
 inline constexpr int kDelayColumn = 9;
 
 // One record row: columns 1..9 (index 0 = column 1). A cell is a number or
 // blank; blank reads as the empty text.
-using RecordCells = std::array<std::int32_t, 9>;
-inline constexpr std::int32_t kBlank = std::numeric_limits<std::int32_t>::min();
+using RecordCells = std::array<std::int32_t, kChannelCount + 1>;
+// Where the delay sits in RecordCells, behind the channels.
+inline constexpr std::size_t kDelayCell = kDelayColumn - 1;
+inline constexpr std::int32_t kBlankCell = std::numeric_limits<std::int32_t>::min();
 
 // The motion sequence as the grid shows it. Row 0 is the header, rows 1..N
 // are records; with no records row 1 is a blank row. Cells hold integers, so
@@ -44,12 +43,12 @@ class RecordTable {
     };
     void setListener(Listener* l) { listener_ = l; }
 
-    int RecordCount() const;
+    int recordCount() const;
     int rowCount() const;  // grid rows incl. the header: max(2, N + 1)
 
     std::string cellText(int row, int col) const;  // row 0 = header texts
-    std::int32_t cell(int row, int col) const;     // raw value or kBlank
-    // Throws VelmoraError "'%s' is not a valid integer value".
+    std::int32_t cell(int row, int col) const;     // raw value or kBlankCell
+    // Throws CommandError "'%s' is not a valid integer value".
     std::int32_t strictRead(int row, int col) const;
     std::int32_t lenientRead(int row, int col) const;  // 0 for blank
     void write(int row, int col, std::int32_t value);
@@ -57,8 +56,8 @@ class RecordTable {
     void writeRecord(int row, const RecordCells& cells);
 
     // Table operations; they keep the row and numbering invariants.
-    void InsertRecordRow(int p);  // 1 <= p <= N + 1; row p keeps its old texts
-    void AppendRecordRow();
+    void insertRecordRow(int p);  // 1 <= p <= N + 1; row p keeps its old texts
+    void appendRecordRow();
     void removeRecord(int r);  // Delete's data part: rows below move up
     void clear();              // N = 0, row 1 blank
     // Appends many whole records at once (loaders).
@@ -74,8 +73,8 @@ class RecordTable {
     void checkRecordRow(int row) const;
     void checkCell(int row, int col) const;
 
-    std::vector<RecordCells> rows_{RecordCells{kBlank, kBlank, kBlank, kBlank, kBlank, kBlank,
-                                               kBlank, kBlank, kBlank}};  // rows_[k-1] = row k
+    std::vector<RecordCells> rows_{RecordCells{kBlankCell, kBlankCell, kBlankCell, kBlankCell, kBlankCell, kBlankCell,
+                                               kBlankCell, kBlankCell, kBlankCell}};  // rows_[k-1] = row k
     int count_ = 0;
     Listener* listener_ = nullptr;
 };

@@ -1,4 +1,4 @@
-#include "record_table_model.h"
+#include "recorder/record_table_model.h"
 
 namespace velmora {
 
@@ -16,7 +16,7 @@ int RecordTableModel::rowCount(const QModelIndex& parent) const {
 }
 
 int RecordTableModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : kColumns - 1;
+    return parent.isValid() ? 0 : kColumnCount - 1;
 }
 
 QVariant RecordTableModel::data(const QModelIndex& index, int role) const {
@@ -24,7 +24,7 @@ QVariant RecordTableModel::data(const QModelIndex& index, int role) const {
     switch (role) {
         case Qt::DisplayRole: {
             const std::int32_t v = table_.cell(gridRow(index.row()), index.column() + 1);
-            return v == kBlank ? QString() : QString::number(v);
+            return v == kBlankCell ? QString() : QString::number(v);
         }
         case Qt::TextAlignmentRole:
             return QVariant::fromValue(Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter));
@@ -39,7 +39,7 @@ QVariant RecordTableModel::headerData(int section, Qt::Orientation orientation, 
         return QString::fromStdString(RecordTable::headerText(section + 1));
     }
     const std::int32_t v = table_.cell(gridRow(section), 0);
-    return v == kBlank ? QString() : QString::number(v);
+    return v == kBlankCell ? QString() : QString::number(v);
 }
 
 Qt::ItemFlags RecordTableModel::flags(const QModelIndex& index) const {

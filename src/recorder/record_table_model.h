@@ -2,7 +2,7 @@
 
 #include <QAbstractTableModel>
 
-#include "record_table.h"
+#include "recorder/record_table.h"
 
 namespace velmora {
 

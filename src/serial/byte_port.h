@@ -11,14 +11,14 @@ namespace velmora {
 // The line state the host applies to the port: rate, framing and the two
 // control lines. Only these fields mean something on a POSIX tty.
 struct LineState {
-    enum : int { DtrDisable = 0, DtrEnable = 1 };
-    enum : int { RtsDisable = 0, RtsEnable = 1 };
+    enum : int { kDtrDisable = 0, kDtrEnable = 1 };
+    enum : int { kRtsDisable = 0, kRtsEnable = 1 };
     int baudRate = 0;
     int byteSize = 0;
     int parity = 0;    // 0 = none
     int stopBits = 0;  // 2 = two stop bits
-    int dtrControl = DtrDisable;
-    int rtsControl = RtsDisable;
+    int dtrControl = kDtrDisable;
+    int rtsControl = kRtsDisable;
     bool operator==(const LineState&) const = default;
 };
 

@@ -1,8 +1,8 @@
-#include "open_failure.h"
+#include "serial/open_failure.h"
 
 namespace velmora {
 
-std::string OpenFailureText(OpenFailureKind kind, const std::string& device,
+std::string openFailureText(OpenFailureKind kind, const std::string& device,
                             const std::string& systemText) {
     switch (kind) {
         case OpenFailureKind::NoPort:

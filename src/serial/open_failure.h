@@ -16,7 +16,7 @@ enum class OpenFailureKind {
 // The reason in Polish, as the port's tool tip shows it after a failed
 // connect: the device (or the port's name for NoPort), then what happened.
 // The system's text is used only where there is no better one.
-std::string OpenFailureText(OpenFailureKind kind, const std::string& device,
+std::string openFailureText(OpenFailureKind kind, const std::string& device,
                             const std::string& systemText);
 
 }  // namespace velmora

@@ -1,4 +1,4 @@
-#include "qt_serial_port.h"
+#include "serial/qt_serial_port.h"
 
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <utility>
 
-#include "open_failure.h"
+#include "serial/open_failure.h"
 
 namespace velmora {
 
@@ -72,14 +72,14 @@ std::string openFailure(const std::string& device, const QSerialPort& port) {
     // Qt reports a refused open and a device held by someone else alike; the
     // file's own permissions tell them apart.
     if (::access(device.c_str(), R_OK | W_OK) != 0 && errno == EACCES)
-        return OpenFailureText(OpenFailureKind::NoPermission, device, reason);
+        return openFailureText(OpenFailureKind::NoPermission, device, reason);
     switch (port.error()) {
         case QSerialPort::PermissionError:
-            return OpenFailureText(OpenFailureKind::InUse, device, reason);
+            return openFailureText(OpenFailureKind::InUse, device, reason);
         case QSerialPort::DeviceNotFoundError:
-            return OpenFailureText(OpenFailureKind::NoDevice, device, reason);
+            return openFailureText(OpenFailureKind::NoDevice, device, reason);
         default:
-            return OpenFailureText(OpenFailureKind::Other, device, reason);
+            return openFailureText(OpenFailureKind::Other, device, reason);
     }
 }
 
@@ -160,8 +160,8 @@ LineState QtSerialBytePort::lineState() {
     state.byteSize = port_->dataBits();
     state.parity = parityCode(port_->parity());
     state.stopBits = stopBitsCode(port_->stopBits());
-    state.dtrControl = dtr_ ? LineState::DtrEnable : LineState::DtrDisable;
-    state.rtsControl = rts_ ? LineState::RtsEnable : LineState::RtsDisable;
+    state.dtrControl = dtr_ ? LineState::kDtrEnable : LineState::kDtrDisable;
+    state.rtsControl = rts_ ? LineState::kRtsEnable : LineState::kRtsDisable;
     return state;
 }
 
@@ -176,8 +176,8 @@ void QtSerialBytePort::applyLineState(const LineState& state) {
     if (qtParity(state.parity) != port_->parity()) port_->setParity(qtParity(state.parity));
     if (qtStopBits(state.stopBits) != port_->stopBits())
         port_->setStopBits(qtStopBits(state.stopBits));
-    const bool dtr = state.dtrControl == LineState::DtrEnable;
-    const bool rts = state.rtsControl == LineState::RtsEnable;
+    const bool dtr = state.dtrControl == LineState::kDtrEnable;
+    const bool rts = state.rtsControl == LineState::kRtsEnable;
     if (dtr != dtr_) port_->setDataTerminalReady(dtr);
     if (rts != rts_) port_->setRequestToSend(rts);
     dtr_ = dtr;
@@ -189,7 +189,7 @@ int QtSerialBytePort::nativeHandle() const {
     return static_cast<int>(port_->handle());
 }
 
-std::unique_ptr<BytePort> OpenQtSerialPort(const std::string& device, std::string& why) {
+std::unique_ptr<BytePort> openQtSerialPort(const std::string& device, std::string& why) {
     auto port = std::make_unique<QSerialPort>();
     port->setPortName(QString::fromStdString(device));
     port->setBaudRate(4800);

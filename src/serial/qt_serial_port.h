@@ -6,15 +6,15 @@
 
 #include <QSerialPort>
 
-#include "byte_port.h"
+#include "serial/byte_port.h"
 
 namespace velmora {
 
 // Opens `device` exclusively on Qt's serial port at 4800 bit/s, 8N2, no flow
 // control. Null (and the reason) when it cannot be opened.
-std::unique_ptr<BytePort> OpenQtSerialPort(const std::string& device, std::string& why);
+std::unique_ptr<BytePort> openQtSerialPort(const std::string& device, std::string& why);
 
-// The port behind OpenQtSerialPort. LineState uses the device control block's
+// The port behind openQtSerialPort. LineState uses the device control block's
 // codes: parity 0 none, 1 odd, 2 even, 3 mark, 4 space; stop bits 0 one,
 // 1 one and a half, 2 two.
 class QtSerialBytePort final : public BytePort {

@@ -1,6 +1,6 @@
-#include "serial_link.h"
+#include "serial/serial_link.h"
 
-#include "open_failure.h"
+#include "serial/open_failure.h"
 
 namespace velmora {
 
@@ -22,8 +22,8 @@ bool before(std::uint32_t tick, std::uint32_t deadline) {
 }
 
 void setDtr(SerialLink& link, bool on) {
-    link.LineSettings.dtrControl = on ? LineState::DtrEnable : LineState::DtrDisable;
-    link.PortHandle->applyLineState(link.LineSettings);
+    link.lineSettings.dtrControl = on ? LineState::kDtrEnable : LineState::kDtrDisable;
+    link.port->applyLineState(link.lineSettings);
 }
 
 // Whatever is waiting in the input before a request would be taken for the
@@ -35,57 +35,57 @@ void setDtr(SerialLink& link, bool on) {
 bool emptyInput(BytePort& port, Pacer& pacer) {
     const std::uint32_t start = pacer.tickCount();
     std::uint8_t stale = 0;
-    while (TimedRead(port, pacer, &stale, 1) == 1)
+    while (timedRead(port, pacer, &stale, 1) == 1)
         if (pacer.tickCount() - start > kDrainGiveUpMs) return false;
     return true;
 }
 
 void writeFrame(SerialLink& link, Pacer* pacer) {
-    BytePort& port = *link.PortHandle;
-    port.startWrite(link.FrameBuffer.data(), link.FrameBuffer.size());
+    BytePort& port = *link.port;
+    port.startWrite(link.frameBuffer.data(), link.frameBuffer.size());
     if (pacer) pacer->sleep(kFramePaceMs);
-    port.waitWritten(WriteBoundMs(link.FrameBuffer.size()));
+    port.waitWritten(writeBoundMs(link.frameBuffer.size()));
 }
 
 }  // namespace
 
-std::uint32_t WriteBoundMs(std::size_t bytes) {
+std::uint32_t writeBoundMs(std::size_t bytes) {
     return static_cast<std::uint32_t>(250 + 10 * bytes);
 }
 
-std::uint8_t XorSum(const std::uint8_t* bytes, std::size_t n) {
+std::uint8_t xorSum(const std::uint8_t* bytes, std::size_t n) {
     std::uint8_t sum = 0;
     for (std::size_t i = 0; i < n; ++i) sum ^= bytes[i];
     return sum;
 }
 
-void BuildPositionFrame(PositionFrame& frame, const ChannelValues& values) {
+void buildPositionFrame(PositionFrame& frame, const ChannelValues& values) {
     for (std::size_t i = 0; i < values.size(); ++i) {
         auto byte = static_cast<std::uint8_t>((values[i] / 2) & 0x7F);
         // Bit 7 clear marks the first byte of a frame.
         if (i > 0) byte |= 0x80;
         frame[i] = byte;
     }
-    frame[8] = XorSum(frame.data(), 8);
+    frame[8] = xorSum(frame.data(), 8);
 }
 
-void SendPositions(SerialLink& link, const ChannelValues& values) {
-    if (!link.PortHandle) return;
-    BuildPositionFrame(link.FrameBuffer, values);
+void sendPositions(SerialLink& link, const ChannelValues& values) {
+    if (!link.port) return;
+    buildPositionFrame(link.frameBuffer, values);
     writeFrame(link, nullptr);
 }
 
-void SendRecordFrame(SerialLink& link, Pacer& pacer, const ChannelValues& values) {
-    if (!link.PortHandle) {
+void sendRecordFrame(SerialLink& link, Pacer& pacer, const ChannelValues& values) {
+    if (!link.port) {
         // Playback keeps its time base even when the port went away meanwhile.
         pacer.sleep(kFramePaceMs);
         return;
     }
-    BuildPositionFrame(link.FrameBuffer, values);
+    buildPositionFrame(link.frameBuffer, values);
     writeFrame(link, &pacer);
 }
 
-std::size_t TimedRead(BytePort& port, Pacer& pacer, std::uint8_t* buffer, std::size_t n) {
+std::size_t timedRead(BytePort& port, Pacer& pacer, std::uint8_t* buffer, std::size_t n) {
     const std::uint32_t deadline =
         pacer.tickCount() + kReadMsPerByte * static_cast<std::uint32_t>(n) + kReadSlackMs;
     std::size_t got = 0;
@@ -101,105 +101,107 @@ std::size_t TimedRead(BytePort& port, Pacer& pacer, std::uint8_t* buffer, std::s
     return got;
 }
 
-void TimedWrite(BytePort& port, Pacer& pacer, const std::uint8_t* bytes, std::size_t n) {
+void timedWrite(BytePort& port, Pacer& pacer, const std::uint8_t* bytes, std::size_t n) {
     const std::uint32_t start = pacer.tickCount();
     port.startWrite(bytes, n);
     // The controller needs at least a millisecond per byte, even from a port
     // that takes the bytes faster than the line can carry them.
     const std::uint32_t passed = pacer.tickCount() - start;
     if (passed < n) pacer.sleep(static_cast<std::uint32_t>(n) - passed);
-    port.waitWritten(WriteBoundMs(n));
+    port.waitWritten(writeBoundMs(n));
 }
 
-int ReadPage(SerialLink& link, Pacer& pacer, std::uint8_t* buffer, int page) {
-    if (page < 0 || page >= kPageCount) return PageOutOfRange;
-    BytePort& port = *link.PortHandle;
+PageResult readPage(SerialLink& link, Pacer& pacer, std::span<std::uint8_t, kPageSize> buffer,
+                    int page) {
+    if (page < 0 || page >= kPageCount) return PageResult::OutOfRange;
+    BytePort& port = *link.port;
     setDtr(link, true);
     // A retried read matters most here: the bytes of an earlier reply of the
     // same page XOR to 0 however they are split, so its leftover tail ahead of
     // the new reply would pass the check with every byte of the page shifted.
     if (!emptyInput(port, pacer)) {
         setDtr(link, false);
-        return PageFailed;
+        return PageResult::Failed;
     }
 
     buffer[0] = 'E';
     buffer[1] = 'R';
     buffer[2] = static_cast<std::uint8_t>(page >> 8);
     buffer[3] = static_cast<std::uint8_t>(page & 0xFF);
-    buffer[4] = XorSum(buffer, 4);
-    TimedWrite(port, pacer, buffer, 5);
+    buffer[4] = xorSum(buffer.data(), 4);
+    timedWrite(port, pacer, buffer.data(), 5);
 
     // All three reads run even after a short one: the controller may just be
     // late, and only the whole reply decides.
-    const std::size_t lead = TimedRead(port, pacer, buffer, 2);
-    std::uint8_t check = XorSum(buffer, lead);
-    const std::size_t data = TimedRead(port, pacer, buffer, kPageSize);
-    check ^= XorSum(buffer, data);
+    const std::size_t lead = timedRead(port, pacer, buffer.data(), 2);
+    std::uint8_t check = xorSum(buffer.data(), lead);
+    const std::size_t data = timedRead(port, pacer, buffer.data(), kPageSize);
+    check ^= xorSum(buffer.data(), data);
     std::uint8_t last = 0;
-    const std::size_t tail = TimedRead(port, pacer, &last, 1);
-    check ^= XorSum(&last, tail);
+    const std::size_t tail = timedRead(port, pacer, &last, 1);
+    check ^= xorSum(&last, tail);
 
     setDtr(link, false);
     const bool complete = lead == 2 && data == kPageSize && tail == 1;
-    return complete && check == 0 ? PageOk : PageFailed;
+    return complete && check == 0 ? PageResult::Ok : PageResult::Failed;
 }
 
-int WritePage(SerialLink& link, Pacer& pacer, const std::uint8_t* data, int page) {
-    if (page < 0 || page >= kPageCount) return PageOutOfRange;
-    BytePort& port = *link.PortHandle;
+PageResult writePage(SerialLink& link, Pacer& pacer, std::span<const std::uint8_t, kPageSize> data,
+                     int page) {
+    if (page < 0 || page >= kPageCount) return PageResult::OutOfRange;
+    BytePort& port = *link.port;
     setDtr(link, true);
     if (!emptyInput(port, pacer)) {
         setDtr(link, false);
-        return PageFailed;
+        return PageResult::Failed;
     }
     pacer.sleep(kPauseBeforeWriteMs);
 
     const std::uint8_t head[4] = {'E', 'W', static_cast<std::uint8_t>(page >> 8),
                                   static_cast<std::uint8_t>(page & 0xFF)};
     const std::uint8_t check[1] = {
-        static_cast<std::uint8_t>(XorSum(head, 4) ^ XorSum(data, kPageSize))};
-    TimedWrite(port, pacer, head, 4);
-    TimedWrite(port, pacer, data, kPageSize);
-    TimedWrite(port, pacer, check, 1);
+        static_cast<std::uint8_t>(xorSum(head, 4) ^ xorSum(data.data(), kPageSize))};
+    timedWrite(port, pacer, head, 4);
+    timedWrite(port, pacer, data.data(), kPageSize);
+    timedWrite(port, pacer, check, 1);
 
     std::uint8_t reply[3] = {};
-    const std::size_t got = TimedRead(port, pacer, reply, 3);
+    const std::size_t got = timedRead(port, pacer, reply, 3);
     setDtr(link, false);
-    const bool ok = got == 3 && reply[0] == 'O' && reply[1] == 'K' && XorSum(reply, 3) == 0;
-    return ok ? PageOk : PageFailed;
+    const bool ok = got == 3 && reply[0] == 'O' && reply[1] == 'K' && xorSum(reply, 3) == 0;
+    return ok ? PageResult::Ok : PageResult::Failed;
 }
 
-bool Connect(SerialLink& link, const PortOpener& open, const std::string& device,
+bool openLink(SerialLink& link, const PortOpener& open, const std::string& device,
              std::string& why) {
     // The ports are opened exclusively: a second open of the same device would
     // fail while the first is still held.
-    link.PortHandle.reset();
-    link.PortHandle = open(device, why);
-    if (!link.PortHandle) {
-        if (why.empty()) why = OpenFailureText(OpenFailureKind::Other, device, {});
+    link.port.reset();
+    link.port = open(device, why);
+    if (!link.port) {
+        if (why.empty()) why = openFailureText(OpenFailureKind::Other, device, {});
         return false;
     }
-    BytePort& port = *link.PortHandle;
+    BytePort& port = *link.port;
 
     LineState state = port.lineState();
     state.baudRate = 4800;
     state.byteSize = 8;
     state.parity = 0;
     state.stopBits = 2;
-    state.dtrControl = LineState::DtrDisable;
-    state.rtsControl = LineState::RtsEnable;
-    link.LineSettings = state;
-    port.applyLineState(link.LineSettings);
+    state.dtrControl = LineState::kDtrDisable;
+    state.rtsControl = LineState::kRtsEnable;
+    link.lineSettings = state;
+    port.applyLineState(link.lineSettings);
 
     // Drop what the controller said before we were listening; the next frame
     // overwrites the buffer anyway.
-    port.read(link.FrameBuffer.data(), kConnectDrainBytes);
+    port.read(link.frameBuffer.data(), kConnectDrainBytes);
     return true;
 }
 
-void Disconnect(SerialLink& link) {
-    link.PortHandle.reset();
+void closeLink(SerialLink& link) {
+    link.port.reset();
 }
 
 }  // namespace velmora

@@ -1,4 +1,4 @@
-#include "eeprom_image.h"
+#include "storage/eeprom_image.h"
 
 #include <algorithm>
 #include <cstring>
@@ -7,15 +7,13 @@
 namespace velmora {
 
 namespace {
-constexpr int kChannelCount = 8;
-constexpr int kDelayIndex = 8;  // index of column 9 in RecordCells
 constexpr std::size_t kRecordSize = kEepromRecordSize;
 constexpr std::size_t kPage = kPageSize;
 }  // namespace
 
-EepromRecord EncodeEepromRecord(const RecordCells& values, bool loopBit) {
+EepromRecord encodeEepromRecord(const RecordCells& values, bool loopBit) {
     EepromRecord out{};
-    const auto delay = std::uint32_t(values[kDelayIndex]);
+    const auto delay = std::uint32_t(values[kDelayCell]);
     out[0] = std::uint8_t((delay >> 8) & 0xFF);
     if (loopBit) out[0] |= 0x80;
     out[1] = std::uint8_t(delay & 0xFF);
@@ -23,20 +21,20 @@ EepromRecord EncodeEepromRecord(const RecordCells& values, bool loopBit) {
     return out;
 }
 
-EepromRecord EncodeTableRecord(const RecordTable& table, int row, bool loop) {
+EepromRecord encodeTableRecord(const RecordTable& table, int row, bool loop) {
     RecordCells values{};
     for (int col = 1; col <= kDelayColumn; ++col) values[col - 1] = table.lenientRead(row, col);
-    return EncodeEepromRecord(values, loop && row == 1);
+    return encodeEepromRecord(values, loop && row == 1);
 }
 
-UploadPlan PlanUpload(const RecordTable& table, bool loop) {
+UploadPlan planUpload(const RecordTable& table, bool loop) {
     UploadPlan plan;
-    const int n = table.RecordCount();
+    const int n = table.recordCount();
     EepromPage page{};
     std::size_t fill = 0;
     for (int k = 1; k <= n + 1; ++k) {
         const bool terminator = k == n + 1;
-        const EepromRecord rec = terminator ? EepromRecord{} : EncodeTableRecord(table, k, loop);
+        const EepromRecord rec = terminator ? EepromRecord{} : encodeTableRecord(table, k, loop);
         if (!terminator && fill + kRecordSize < kPage) {
             std::memcpy(page.data() + fill, rec.data(), kRecordSize);
             fill += kRecordSize;
@@ -60,8 +58,8 @@ UploadPlan PlanUpload(const RecordTable& table, bool loop) {
     return plan;
 }
 
-UploadProblem UploadProblems(const RecordTable& table, bool loop) {
-    const int n = table.RecordCount();
+UploadProblem findUploadProblem(const RecordTable& table, bool loop) {
+    const int n = table.recordCount();
     const int checked = std::min(n, kImageRecordCapacity);
     for (int row = 1; row <= checked; ++row) {
         const std::int32_t delay = table.lenientRead(row, kDelayColumn);
@@ -117,11 +115,11 @@ ImageDecoder::Step ImageDecoder::step() const {
     return Step::Record;
 }
 
-void ImageDecoder::addPage(const std::uint8_t* page) {
+void ImageDecoder::addPage(std::span<const std::uint8_t, kPageSize> page) {
     // The buffer has room for one page only while fewer than 10 bytes wait:
     // a page out of turn would run past it.
     if (step() != Step::NeedPage) throw std::logic_error("ImageDecoder: page fed out of turn");
-    std::memcpy(buffer_.data() + fill_, page, kPage);
+    std::memcpy(buffer_.data() + fill_, page.data(), kPage);
     fill_ += kPage;
     ++pagesRead_;
 }
@@ -130,7 +128,7 @@ RecordCells ImageDecoder::takeRecord() {
     if (step() != Step::Record) throw std::logic_error("ImageDecoder: no record to take");
     if (!loopFlag_) loopFlag_ = (buffer_[0] & 0x80) != 0;
     RecordCells cells{};
-    cells[kDelayIndex] = std::int32_t(buffer_[0] & 0x7F) * 256 + buffer_[1];
+    cells[kDelayCell] = std::int32_t(buffer_[0] & 0x7F) * 256 + buffer_[1];
     for (int ch = 0; ch < kChannelCount; ++ch) cells[ch] = buffer_[2 + ch];
     fill_ -= kRecordSize;
     std::memmove(buffer_.data(), buffer_.data() + kRecordSize, fill_);

@@ -5,10 +5,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
-#include "record_table.h"
-#include "serial_link.h"
+#include "recorder/record_table.h"
+#include "serial/serial_link.h"
 
 namespace velmora {
 
@@ -27,9 +28,9 @@ using EepromPage = std::array<std::uint8_t, kPageSize>;
 
 // `values`: channels 1..8, then the delay. `loopBit` sets bit 7 of byte 0,
 // which only the first record carries (when the loop box is ticked).
-EepromRecord EncodeEepromRecord(const RecordCells& values, bool loopBit);
+EepromRecord encodeEepromRecord(const RecordCells& values, bool loopBit);
 // Record `row` of the table, every cell read leniently (bad text counts as 0).
-EepromRecord EncodeTableRecord(const RecordTable& table, int row, bool loop);
+EepromRecord encodeTableRecord(const RecordTable& table, int row, bool loop);
 
 struct UploadPlan {
     std::vector<EepromPage> pages;  // page i goes to page number i
@@ -42,7 +43,7 @@ struct UploadPlan {
 // terminator packed back to back, ending with the page that holds the start
 // of the terminator. Bytes behind the terminator in that page are zero. Only
 // the records that reach the 512 pages are encoded.
-UploadPlan PlanUpload(const RecordTable& table, bool loop);
+UploadPlan planUpload(const RecordTable& table, bool loop);
 
 // Something in the table that the image cannot carry as it is.
 struct UploadProblem {
@@ -63,7 +64,7 @@ struct UploadProblem {
 
 // The first problem in image order, or Kind::None when the controller will
 // give the table back as it is.
-UploadProblem UploadProblems(const RecordTable& table, bool loop);
+UploadProblem findUploadProblem(const RecordTable& table, bool loop);
 
 // Rebuilds records from pages as they arrive. A page is wanted only when
 // fewer than 10 bytes are buffered, so an image of N records takes
@@ -78,7 +79,7 @@ class ImageDecoder {
     int nextPage() const { return pagesRead_; }
     // Both throw std::logic_error, and change nothing, when step() asks for
     // something else.
-    void addPage(const std::uint8_t* page);  // kPageSize bytes
+    void addPage(std::span<const std::uint8_t, kPageSize> page);
     RecordCells takeRecord();
 
     // Bit 7 of the first record; empty until a first record was taken.

@@ -1,22 +1,22 @@
-#include "eeprom_transfer.h"
+#include "storage/eeprom_transfer.h"
 
 namespace velmora {
 
-UploadResult UploadTable(SerialLink& link, Pacer& pacer, const RecordTable& table, bool loop,
+UploadResult uploadTable(SerialLink& link, Pacer& pacer, const RecordTable& table, bool loop,
                          const TransferProgress& progress) {
-    const UploadPlan plan = PlanUpload(table, loop);
+    const UploadPlan plan = planUpload(table, loop);
     const int total = int(plan.pages.size());
     UploadResult out;
     for (int page = 0; page < total; ++page) {
         // A port that went away mid-transfer fails the exchange, never the program.
-        const int r = link.usable()
-                          ? WritePage(link, pacer, plan.pages[std::size_t(page)].data(), page)
-                          : PageFailed;
-        if (r == PageOutOfRange) {
+        const PageResult r = link.usable()
+                                 ? writePage(link, pacer, plan.pages[std::size_t(page)], page)
+                                 : PageResult::Failed;
+        if (r == PageResult::OutOfRange) {
             out.result = UploadOutcome::OutOfPages;
             return out;
         }
-        if (r != PageOk) {
+        if (r != PageResult::Ok) {
             out.result = UploadOutcome::WriteFailed;
             return out;
         }
@@ -29,12 +29,10 @@ UploadResult UploadTable(SerialLink& link, Pacer& pacer, const RecordTable& tabl
     return out;
 }
 
-DownloadResult DownloadImage(SerialLink& link, Pacer& pacer, const TransferProgress& progress) {
+DownloadResult downloadImage(SerialLink& link, Pacer& pacer, const TransferProgress& progress) {
     DownloadResult out;
     ImageDecoder decoder;
-    // ReadPage builds its request and takes the reply's leading bytes in the
-    // buffer it is given, so it gets a work area of its own.
-    std::uint8_t work[kPageSize + 3];
+    EepromPage page{};
     for (;;) {
         const ImageDecoder::Step step = decoder.step();
         if (step == ImageDecoder::Step::End) break;
@@ -47,9 +45,9 @@ DownloadResult DownloadImage(SerialLink& link, Pacer& pacer, const TransferProgr
         // Asking a vanished device again would only wait out three more
         // deadlines.
         for (int attempt = 0; attempt < kPageReadAttempts && !read && link.usable(); ++attempt)
-            read = ReadPage(link, pacer, work, decoder.nextPage()) == PageOk;
+            read = readPage(link, pacer, page, decoder.nextPage()) == PageResult::Ok;
         if (!read) return out;  // ok stays false
-        decoder.addPage(work);
+        decoder.addPage(page);
         out.pagesRead = decoder.nextPage();
         if (progress) progress(out.pagesRead, kPageCount);
     }

@@ -1,4 +1,4 @@
-#include "sequence_file.h"
+#include "storage/sequence_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -18,8 +18,6 @@
 namespace velmora {
 
 namespace {
-constexpr int kChannelCount = 8;
-constexpr int kDelayIndex = 8;  // index of column 9 in RecordCells
 
 // Big enough that a large file takes few system calls, small beside any table
 // it fills; whole records, so blocks split evenly.
@@ -73,7 +71,7 @@ int clearNonBlocking(int fd) {
 }
 
 SaveResult failed(int errorNumber) {
-    return {false, FileErrorText(errorNumber)};
+    return {false, fileErrorText(errorNumber)};
 }
 
 // The file a save really writes: links are followed to their end, also to a
@@ -157,7 +155,7 @@ std::optional<SaveResult> replaceByRename(const QByteArray& target, const struct
 
 }  // namespace
 
-QString FileErrorText(int errorNumber) {
+QString fileErrorText(int errorNumber) {
     switch (errorNumber) {
         case ENOSPC:
             return QStringLiteral("Brak miejsca na urządzeniu");
@@ -173,50 +171,41 @@ QString FileErrorText(int errorNumber) {
     }
 }
 
-FileRecord EncodeFileRecord(const RecordCells& values) {
+FileRecord encodeFileRecord(const RecordCells& values) {
     FileRecord out{};
     for (int ch = 0; ch < kChannelCount; ++ch) out[ch] = std::uint8_t(values[ch] & 0xFF);
-    const auto delay = std::uint32_t(values[kDelayIndex]);
+    const auto delay = std::uint32_t(values[kDelayCell]);
     out[8] = std::uint8_t(delay & 0xFF);
     out[9] = std::uint8_t((delay >> 8) & 0xFF);
     return out;
 }
 
-RecordCells DecodeFileRecord(const std::uint8_t* bytes) {
+RecordCells decodeFileRecord(std::span<const std::uint8_t, kFileRecordSize> bytes) {
     RecordCells cells{};
     for (int ch = 0; ch < kChannelCount; ++ch) cells[ch] = bytes[ch];
-    cells[kDelayIndex] = std::int32_t(bytes[8]) | (std::int32_t(bytes[9]) << 8);
+    cells[kDelayCell] = std::int32_t(bytes[8]) | (std::int32_t(bytes[9]) << 8);
     return cells;
 }
 
-std::vector<std::uint8_t> EncodeSequence(const RecordTable& table) {
-    const int n = table.RecordCount();
+std::vector<std::uint8_t> encodeSequence(const RecordTable& table) {
+    const int n = table.recordCount();
     std::vector<std::uint8_t> out(std::size_t(n > 0 ? n : 0) * kFileRecordSize);
     std::uint8_t* dst = out.data();
     RecordCells values{};
     for (int row = 1; row <= n; ++row) {
         for (int col = 1; col <= kDelayColumn; ++col) values[col - 1] = table.strictRead(row, col);
-        const FileRecord rec = EncodeFileRecord(values);
+        const FileRecord rec = encodeFileRecord(values);
         std::memcpy(dst, rec.data(), rec.size());
         dst += kFileRecordSize;
     }
     return out;
 }
 
-std::vector<RecordCells> DecodeSequence(const std::uint8_t* bytes, std::size_t size) {
-    std::vector<RecordCells> records;
-    const std::size_t whole = size / kFileRecordSize;
-    records.reserve(whole);
-    for (std::size_t i = 0; i < whole; ++i)
-        records.push_back(DecodeFileRecord(bytes + i * kFileRecordSize));
-    return records;
-}
-
-SaveResult SaveSequenceFile(const QString& path, const RecordTable& table) {
+SaveResult saveSequenceFile(const QString& path, const RecordTable& table) {
     // Encode first: a cell that does not convert must leave the old file
     // alone, and so the in-place write needs no table while the file is
     // open.
-    const std::vector<std::uint8_t> bytes = EncodeSequence(table);
+    const std::vector<std::uint8_t> bytes = encodeSequence(table);
 
     QByteArray target;
     if (!resolveLinks(path, target)) return failed(ELOOP);
@@ -233,7 +222,7 @@ SaveResult SaveSequenceFile(const QString& path, const RecordTable& table) {
     return saveInPlace(target, exists, bytes);
 }
 
-ReadResult ReadSequenceFile(const QString& path) {
+ReadResult readSequenceFile(const QString& path) {
     ReadResult result;
     // Open first, without blocking (a FIFO with no writer would block the
     // open), then judge what was opened: a check of the path before the open
@@ -245,7 +234,7 @@ ReadResult ReadSequenceFile(const QString& path) {
     if (!err && ::fstat(file.get(), &st) != 0) err = errno;
     if (!err && S_ISREG(st.st_mode)) err = clearNonBlocking(file.get());
     if (err) {
-        result.errorText = FileErrorText(err);
+        result.errorText = fileErrorText(err);
         return result;
     }
     // A device never ends and a pipe may never speak.
@@ -274,14 +263,16 @@ ReadResult ReadSequenceFile(const QString& path) {
         const ssize_t got = ::read(file.get(), buffer.get() + carry, capacity - carry);
         if (got < 0) {
             if (errno == EINTR) continue;
-            result.errorText = FileErrorText(errno);
+            result.errorText = fileErrorText(errno);
             return result;
         }
         if (got == 0) break;
         const std::size_t avail = carry + std::size_t(got);
         const std::size_t whole = avail / kFileRecordSize;
         for (std::size_t i = 0; i < whole; ++i)
-            result.records.push_back(DecodeFileRecord(buffer.get() + i * kFileRecordSize));
+            result.records.push_back(
+                decodeFileRecord(std::span<const std::uint8_t, kFileRecordSize>(
+                    buffer.get() + i * kFileRecordSize, kFileRecordSize)));
         carry = avail - whole * kFileRecordSize;
         if (carry > 0) std::memmove(buffer.get(), buffer.get() + whole * kFileRecordSize, carry);
     }

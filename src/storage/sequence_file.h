@@ -4,9 +4,10 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
-#include "record_table.h"
+#include "recorder/record_table.h"
 
 namespace velmora {
 
@@ -16,20 +17,18 @@ inline constexpr std::size_t kFileRecordSize = 10;
 using FileRecord = std::array<std::uint8_t, kFileRecordSize>;
 
 // `values` as numbers (channels 1..8, then the delay); the excess bits are cut.
-FileRecord EncodeFileRecord(const RecordCells& values);
+FileRecord encodeFileRecord(const RecordCells& values);
 // Channels come back as 0..255 and the delay as 0..65535.
-RecordCells DecodeFileRecord(const std::uint8_t* bytes);
+RecordCells decodeFileRecord(std::span<const std::uint8_t, kFileRecordSize> bytes);
 
 // The file image of records 1..N. Every cell is read strictly, columns 1..9
 // record by record, so the first cell that does not convert throws its
-// VelmoraError.
-std::vector<std::uint8_t> EncodeSequence(const RecordTable& table);
-// Whole records only: a partial tail of 1..9 bytes is ignored.
-std::vector<RecordCells> DecodeSequence(const std::uint8_t* bytes, std::size_t size);
+// CommandError.
+std::vector<std::uint8_t> encodeSequence(const RecordTable& table);
 
 // The reason of a failed file operation as the user reads it: Polish for the
 // common ones, the system's own text for the rest.
-QString FileErrorText(int errorNumber);
+QString fileErrorText(int errorNumber);
 
 struct SaveResult {
     bool ok = false;
@@ -45,7 +44,7 @@ struct SaveResult {
 // beside it, when its folder takes no new file, or when it is no plain file (a
 // device). A conversion error in the table throws before anything is
 // written.
-SaveResult SaveSequenceFile(const QString& path, const RecordTable& table);
+SaveResult saveSequenceFile(const QString& path, const RecordTable& table);
 
 struct ReadResult {
     std::vector<RecordCells> records;  // also those read before a read error
@@ -59,7 +58,7 @@ struct ReadResult {
 // Reads every whole record of `path`, a plain file; a last partial record is
 // dropped. The records are built in place, for a table to take over without
 // a copy (RecordTable::appendRecords).
-ReadResult ReadSequenceFile(const QString& path);
+ReadResult readSequenceFile(const QString& path);
 
 // Memory the system can still hand out without swapping, in bytes.
 std::uint64_t AvailableMemory();

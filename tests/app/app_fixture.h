@@ -10,10 +10,10 @@
 #include <optional>
 #include <vector>
 
-#include "dialogs.h"
-#include "fake_port.h"
-#include "form1.h"
-#include "virtual_pacer.h"
+#include "app/dialogs.h"
+#include "support/fake_port.h"
+#include "app/form1.h"
+#include "support/virtual_pacer.h"
 
 namespace velmora::test {
 
@@ -118,7 +118,7 @@ struct FormFixture {
     void connect() { form->Button1Click(); }
     // Bytes written since the last call.
     std::vector<std::uint8_t> takeWritten() {
-        auto* port = static_cast<FakePort*>(form->link.PortHandle.get());
+        auto* port = static_cast<FakePort*>(form->link.port.get());
         if (!port) return {};
         auto all = port->written();
         if (seen_ > all.size()) seen_ = 0;  // a new port since the last call
@@ -133,9 +133,9 @@ struct FormFixture {
 
 // Puts `n` records into the window's table as a loaded file would: channel c
 // of record k is 100 + 10k + c, the delay `delay`; Play, Begin, End enabled.
-inline void FillRecords(TForm1& w, int n, int delay = 1) {
+inline void fillRecords(TForm1& w, int n, int delay = 1) {
     for (int k = 1; k <= n; ++k) {
-        w.grid.table().AppendRecordRow();
+        w.grid.table().appendRecordRow();
         for (int c = 1; c <= 8; ++c) w.grid.table().write(k, c, 100 + 10 * k + c);
         w.grid.table().write(k, 9, delay);
     }

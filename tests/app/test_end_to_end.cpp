@@ -14,9 +14,9 @@
 #include <thread>
 
 #include "app_fixture.h"
-#include "controls.h"
-#include "qt_serial_port.h"
-#include "sim_process.h"
+#include "app/controls.h"
+#include "serial/qt_serial_port.h"
+#include "support/sim_process.h"
 
 using namespace velmora;
 using namespace velmora::test;
@@ -34,7 +34,7 @@ struct LiveWindow {
         FormServices services;
         services.pacer = &pacer;
         services.dialogs = &dialogs;
-        services.openPort = OpenQtSerialPort;
+        services.openPort = openQtSerialPort;
         services.portNames.setOverride(1, device);
         form = std::make_unique<TForm1>(std::move(services));
     }
@@ -85,7 +85,7 @@ class EndToEndTest : public QObject {
 
         w.ChannelSliders[2]->setPosition(90);
         for (int k = 1; k <= 3; ++k) {
-            w.grid.table().AppendRecordRow();
+            w.grid.table().appendRecordRow();
             for (int c = 1; c <= 8; ++c) w.grid.table().write(k, c, 100 + 20 * k + 2 * c);
             w.grid.table().write(k, 9, 2);
         }
@@ -112,7 +112,7 @@ class EndToEndTest : public QObject {
             LiveWindow live(sim.device());
             TForm1& w = *live.form;
             for (int k = 1; k <= 3; ++k) {
-                w.grid.table().AppendRecordRow();
+                w.grid.table().appendRecordRow();
                 for (int c = 1; c <= 8; ++c) w.grid.table().write(k, c, 90 + k + c);
                 w.grid.table().write(k, 9, 1000 * k);
             }
@@ -135,7 +135,7 @@ class EndToEndTest : public QObject {
         w.Button1Click();
         w.WczytajClick();
         QVERIFY(fresh.dialogs.messages.empty());
-        QCOMPARE(w.grid.RecordCount(), 3);
+        QCOMPARE(w.grid.recordCount(), 3);
         QVERIFY(w.PlayLoop->isChecked());
         for (int k = 1; k <= 3; ++k) {
             for (int c = 1; c <= 8; ++c) QCOMPARE(w.grid.table().cell(k, c), 90 + k + c);
@@ -166,7 +166,7 @@ class EndToEndTest : public QObject {
         QVERIFY2(sim.running(), qPrintable(sim.errorString()));
         LiveWindow live(sim.device());
         TForm1& w = *live.form;
-        FillRecords(w, 10, 5);
+        fillRecords(w, 10, 5);
         w.PlayLoop->setChecked(true);
         w.Button1Click();
         QVERIFY(w.link.connected());
@@ -186,7 +186,7 @@ class EndToEndTest : public QObject {
         QVERIFY2(cpuTo - cpuFrom < 0.5, "playback spins on a hung-up port");
         verifyDisconnected(w);
         QCOMPARE(portMessages(live.dialogs), 1);
-        QCOMPARE(w.grid.RecordCount(), 10);
+        QCOMPARE(w.grid.recordCount(), 10);
         QVERIFY(w.BitBtn1->isEnabled() && !w.BitBtn2->isEnabled());
     }
 
@@ -211,7 +211,7 @@ class EndToEndTest : public QObject {
         QVERIFY2(sim.running(), qPrintable(sim.errorString()));
         LiveWindow live(sim.device());
         TForm1& w = *live.form;
-        FillRecords(w, 14);  // 5 pages to upload, each well over 100 ms
+        fillRecords(w, 14);  // 5 pages to upload, each well over 100 ms
         w.Button1Click();
         QVERIFY(w.link.connected());
 
@@ -234,7 +234,7 @@ class EndToEndTest : public QObject {
         const QString failure = upload ? QStringLiteral("Błąd zapisu danych do EEPROM")
                                        : QStringLiteral("Błąd odczytu danych z EEPROM");
         QCOMPARE(live.dialogs.messages.back().text, failure);
-        QCOMPARE(w.grid.RecordCount(), 14);
+        QCOMPARE(w.grid.recordCount(), 14);
         QCOMPARE(w.grid.table().cell(14, 1), 100 + 140 + 1);
     }
 };

@@ -10,7 +10,7 @@
 #include <QTest>
 
 #include "app_fixture.h"
-#include "controls.h"
+#include "app/controls.h"
 
 using namespace velmora;
 using namespace velmora::test;
@@ -34,7 +34,7 @@ std::vector<std::uint32_t> frameTimes(const FakePort& port) {
 }
 
 FakePort& portOf(TForm1& w) {
-    return *static_cast<FakePort*>(w.link.PortHandle.get());
+    return *static_cast<FakePort*>(w.link.port.get());
 }
 
 // "Pomoc" is never shown, and Qt counts a hidden action as disabled, so
@@ -63,7 +63,7 @@ class LoopsTest : public QObject {
     void oneRecordPlaysOnce() {
         FormFixture f;
         TForm1& w = *f.form;
-        FillRecords(w, 1);
+        fillRecords(w, 1);
         f.connect();
         const auto start = f.pacer.tickCount();
         w.BitBtn1Click();
@@ -75,7 +75,7 @@ class LoopsTest : public QObject {
     void loopRepeatsUntilStop() {
         FormFixture f;
         TForm1& w = *f.form;
-        FillRecords(w, 1);
+        fillRecords(w, 1);
         w.PlayLoop->setChecked(true);
         f.connect();
         const auto start = f.pacer.tickCount();
@@ -90,7 +90,7 @@ class LoopsTest : public QObject {
     void delayHoldsTheRecordForItsTicks() {
         FormFixture f;
         TForm1& w = *f.form;
-        FillRecords(w, 2, 3);
+        fillRecords(w, 2, 3);
         f.connect();
         const auto start = f.pacer.tickCount();
         w.BitBtn1Click();
@@ -102,7 +102,7 @@ class LoopsTest : public QObject {
     void delayBelowOnePlaysAsOne() {
         FormFixture f;
         TForm1& w = *f.form;
-        FillRecords(w, 2, 0);
+        fillRecords(w, 2, 0);
         w.grid.table().write(2, 9, -5);
         const auto start = f.pacer.tickCount();
         w.BitBtn1Click();
@@ -112,7 +112,7 @@ class LoopsTest : public QObject {
     void inputNeverWaitsLongerThanOneTick() {
         FormFixture f;
         TForm1& w = *f.form;
-        FillRecords(w, 3, 5);
+        fillRecords(w, 3, 5);
         f.connect();
         std::vector<std::uint32_t> pumps{f.pacer.tickCount()};
         f.pacer.onPump = [&] { pumps.push_back(f.pacer.tickCount()); };
@@ -124,12 +124,12 @@ class LoopsTest : public QObject {
     void playStartsAtRecordOne() {
         FormFixture f;
         TForm1& w = *f.form;
-        FillRecords(w, 5);
+        fillRecords(w, 5);
         w.grid.setRow(5);
         f.connect();
         std::vector<int> highlighted;  // the current row as each frame goes out
         portOf(w).onWrite = [&](const std::vector<std::uint8_t>&) {
-            highlighted.push_back(w.grid.Row());
+            highlighted.push_back(w.grid.row());
         };
         const int slider = w.ChannelSliders[0]->Position();
         w.BitBtn1Click();
@@ -143,7 +143,7 @@ class LoopsTest : public QObject {
         // is the next by count, and the highlight goes back to it.
         FormFixture f;
         TForm1& w = *f.form;
-        FillRecords(w, 4, 3);
+        fillRecords(w, 4, 3);
         w.PlayLoop->setChecked(true);
         f.connect();
         auto click = [&](int row) {
@@ -152,7 +152,7 @@ class LoopsTest : public QObject {
         };
         std::vector<int> highlighted;  // the current row as each frame goes out
         portOf(w).onWrite = [&](const std::vector<std::uint8_t>&) {
-            highlighted.push_back(w.grid.Row());
+            highlighted.push_back(w.grid.row());
         };
         const auto start = f.pacer.tickCount();
         f.pacer.at(start + 20, [&] { click(2); });   // during record 1
@@ -172,7 +172,7 @@ class LoopsTest : public QObject {
         for (const bool connected : {true, false}) {
             FormFixture f;
             TForm1& w = *f.form;
-            FillRecords(w, 3, 2);
+            fillRecords(w, 3, 2);
             if (connected) f.connect();
             w.BitBtn1Click();
             (connected ? sleepsWith : sleepsWithout) = f.pacer.sleeps;
@@ -184,7 +184,7 @@ class LoopsTest : public QObject {
     void connectAndDisconnectDuringPlayback() {
         FormFixture f;
         TForm1& w = *f.form;
-        FillRecords(w, 4, 2);
+        fillRecords(w, 4, 2);
         const auto start = f.pacer.tickCount();
         std::vector<std::vector<std::uint8_t>> written;
         f.pacer.at(start + 50, [&] { w.Button1Click(); });  // connect during record 2
@@ -201,7 +201,7 @@ class LoopsTest : public QObject {
     void stopDuringALongDelay() {
         FormFixture f;
         TForm1& w = *f.form;
-        FillRecords(w, 3, 50);
+        fillRecords(w, 3, 50);
         f.connect();
         const auto start = f.pacer.tickCount();
         bool checked = false;
@@ -223,7 +223,7 @@ class LoopsTest : public QObject {
     void untickingLoopMakesTheRunTheLast() {
         FormFixture f;
         TForm1& w = *f.form;
-        FillRecords(w, 3);
+        fillRecords(w, 3);
         w.PlayLoop->setChecked(true);
         f.connect();
         const auto start = f.pacer.tickCount();
@@ -236,7 +236,7 @@ class LoopsTest : public QObject {
     void delayChangedDuringAWait() {
         FormFixture f;
         TForm1& w = *f.form;
-        FillRecords(w, 2, 5);
+        fillRecords(w, 2, 5);
         f.connect();
         const auto start = f.pacer.tickCount();
         f.pacer.at(start + 40, [&] { w.DELAY->setValue(2); });
@@ -248,7 +248,7 @@ class LoopsTest : public QObject {
     void stopThenPlayNests() {
         FormFixture f;
         TForm1& w = *f.form;
-        FillRecords(w, 2, 10);
+        fillRecords(w, 2, 10);
         f.connect();
         const auto start = f.pacer.tickCount();
         f.pacer.at(start + 60, [&] {
@@ -265,7 +265,7 @@ class LoopsTest : public QObject {
     void closingDuringPlayback() {
         FormFixture f;
         TForm1& w = *f.form;
-        FillRecords(w, 3, 10);
+        fillRecords(w, 3, 10);
         w.PlayLoop->setChecked(true);
         f.connect();
         w.show();
@@ -280,8 +280,8 @@ class LoopsTest : public QObject {
     void badCellEndsPlayback() {
         FormFixture f;
         TForm1& w = *f.form;
-        FillRecords(w, 3);
-        w.grid.table().write(2, 4, kBlank);
+        fillRecords(w, 3);
+        w.grid.table().write(2, 4, kBlankCell);
         f.connect();
         w.guarded([&] { w.BitBtn1Click(); });
         QCOMPARE(framesByChannel1(portOf(w)), std::vector<int>{110});
@@ -300,7 +300,7 @@ class LoopsTest : public QObject {
         const auto start = f.pacer.tickCount();
         f.pacer.at(start + 250, [&] { w.BitBtn2Click(); });
         w.BitBtn4Click();
-        QCOMPARE(w.grid.RecordCount(), 3);  // captures at 0, 100 and 200 ms
+        QCOMPARE(w.grid.recordCount(), 3);  // captures at 0, 100 and 200 ms
         QCOMPARE(w.grid.table().rowCount(), 4);
         QCOMPARE(w.Ed->text(), QStringLiteral("3"));
         for (int k = 1; k <= 3; ++k) {
@@ -315,7 +315,7 @@ class LoopsTest : public QObject {
     void recordOverwritesThenAppends() {
         FormFixture f;
         TForm1& w = *f.form;
-        FillRecords(w, 3, 7);
+        fillRecords(w, 3, 7);
         f.connect();
         f.takeWritten();
         w.ChannelRecBoxes[1]->setChecked(true);
@@ -329,7 +329,7 @@ class LoopsTest : public QObject {
         f.pacer.onPump = [&] { sentAfterPass.push_back(portOf(w).written().size()); };
         f.pacer.at(start + 130, [&] { w.BitBtn2Click(); });  // during the wait after the append
         w.BitBtn4Click();
-        QCOMPARE(w.grid.RecordCount(), 4);
+        QCOMPARE(w.grid.recordCount(), 4);
         for (int k = 1; k <= 3; ++k) {
             QCOMPARE(w.grid.table().cell(k, 1), 100 + 10 * k + 1);  // untouched
             QCOMPARE(w.grid.table().cell(k, 2), 110);
@@ -349,19 +349,19 @@ class LoopsTest : public QObject {
     void recordFromTheLastRowAppends() {
         FormFixture f;
         TForm1& w = *f.form;
-        FillRecords(w, 3);
+        fillRecords(w, 3);
         w.grid.setRow(3);
         const auto start = f.pacer.tickCount();
         f.pacer.at(start, [&] { w.BitBtn2Click(); });  // in the first pass's wait
         w.BitBtn4Click();
-        QCOMPARE(w.grid.RecordCount(), 4);
-        QCOMPARE(w.grid.Row(), 4);
+        QCOMPARE(w.grid.recordCount(), 4);
+        QCOMPARE(w.grid.row(), 4);
     }
 
     void recorderButtonsWhileRecording() {
         FormFixture f;
         TForm1& w = *f.form;
-        FillRecords(w, 2);
+        fillRecords(w, 2);
         const auto start = f.pacer.tickCount();
         bool checked = false;
         f.pacer.at(start, [&] {
@@ -390,7 +390,7 @@ class LoopsTest : public QObject {
         }
         FormFixture f;
         TForm1& w = *f.form;
-        FillRecords(w, 2, 3);
+        fillRecords(w, 2, 3);
         f.connect();
         const auto start = f.pacer.tickCount();
         f.pacer.at(start + 20, [&] {
@@ -415,7 +415,7 @@ class LoopsTest : public QObject {
         w.BitBtn4Click();
         QVERIFY(!w.isVisible());
         QVERIFY(!w.LoopActive);
-        QCOMPARE(w.grid.RecordCount(), 1);  // the capture at once, none after the close
+        QCOMPARE(w.grid.recordCount(), 1);  // the capture at once, none after the close
         QCOMPARE(portOf(w).written().size(), 9u);
         QCOMPARE(f.pacer.tickCount() - start, 200u);  // the running wait ran out
     }

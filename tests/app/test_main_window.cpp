@@ -16,10 +16,10 @@
 #include <QTextCursor>
 #include <QTimer>
 
-#include "about_box.h"
+#include "app/about_box.h"
 #include "app_fixture.h"
-#include "application_setup.h"
-#include "controls.h"
+#include "app/application_setup.h"
+#include "app/controls.h"
 
 using namespace velmora;
 using namespace velmora::test;
@@ -86,10 +86,10 @@ class MainWindowTest : public QObject {
             QVERIFY(w.CzasK[i]->text().isEmpty());
             QVERIFY(!w.ChannelRecBoxes[i]->isChecked());
         }
-        QCOMPARE(w.link.PortName, std::string("COM1"));
+        QCOMPARE(w.link.portName, std::string("COM1"));
         QVERIFY(!w.link.connected());
-        QCOMPARE(w.grid.RecordCount(), 0);
-        QCOMPARE(w.grid.Row(), 1);
+        QCOMPARE(w.grid.recordCount(), 0);
+        QCOMPARE(w.grid.row(), 1);
         QCOMPARE(w.Lista->model()->rowCount(), 1);
         QCOMPARE(w.Lista->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("CH1"));
         QCOMPARE(w.Lista->model()->headerData(8, Qt::Horizontal).toString(),
@@ -238,7 +238,7 @@ class MainWindowTest : public QObject {
         TForm1& w = *f.form;
         w.ChannelRecBoxes[1]->setChecked(true);
         w.ChannelSliders[1]->setPosition(100);
-        QCOMPARE(w.grid.RecordCount(), 0);
+        QCOMPARE(w.grid.recordCount(), 0);
         QVERIFY(w.grid.table().cellText(1, 2).empty());
     }
 
@@ -248,15 +248,15 @@ class MainWindowTest : public QObject {
         w.COM[2]->setChecked(true);
         w.Button1Click();
         QCOMPARE(f.opened, std::vector<std::string>{"/dev/fake3"});
-        QCOMPARE(w.link.PortName, std::string("COM3"));
+        QCOMPARE(w.link.portName, std::string("COM3"));
         QCOMPARE(w.Button1->text(), QStringLiteral("Rozłącz"));
         for (auto* c : w.COM) QVERIFY(!c->isEnabled());
         QVERIFY(w.Laduj->isEnabled() && w.Wczytaj->isEnabled());
         QVERIFY(f.dialogs.messages.empty());
-        auto* port = static_cast<FakePort*>(w.link.PortHandle.get());
+        auto* port = static_cast<FakePort*>(w.link.port.get());
         QVERIFY(port->written().empty());
-        QCOMPARE(port->lineState().dtrControl, int(LineState::DtrDisable));
-        QCOMPARE(port->lineState().rtsControl, int(LineState::RtsEnable));
+        QCOMPARE(port->lineState().dtrControl, int(LineState::kDtrDisable));
+        QCOMPARE(port->lineState().rtsControl, int(LineState::kRtsEnable));
 
         w.Button1Click();
         QVERIFY(!w.link.connected());
@@ -292,7 +292,7 @@ class MainWindowTest : public QObject {
         QVERIFY(!w.link.connected());
     }
 
-    void errorBoxText_data() {
+    void errorBoxEndsWithAFullStop_data() {
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("shown");
         QTest::newRow("letter") << "'x' is not a valid integer value"
@@ -311,16 +311,16 @@ class MainWindowTest : public QObject {
                                << "";
     }
 
-    void errorBoxText() {
+    void errorBoxEndsWithAFullStop() {
         QFETCH(QString, message);
         QFETCH(QString, shown);
-        QCOMPARE(ErrorBoxText(message), shown);
+        QCOMPARE(errorBoxText(message), shown);
     }
 
     void escapedErrorShowsErrorBox() {
         FormFixture f;
         TForm1& w = *f.form;
-        w.guarded([] { throw VelmoraError("'abc' is not a valid integer value"); });
+        w.guarded([] { throw CommandError("'abc' is not a valid integer value"); });
         QCOMPARE(f.dialogs.messages.size(), 1u);
         QCOMPARE(f.dialogs.messages[0].caption, QStringLiteral("Velmora"));
         QCOMPARE(f.dialogs.messages[0].text, QStringLiteral("'abc' is not a valid integer value."));
@@ -449,7 +449,7 @@ class MainWindowTest : public QObject {
         QTest::keyClick(w.Lista, Qt::Key_V, Qt::ControlModifier);
         QCOMPARE(popupPaste.size(), 1);
         QCOMPARE(menuPaste.size(), 0);
-        QCOMPARE(w.grid.RecordCount(), 1);  // nothing copied yet: Paste did nothing
+        QCOMPARE(w.grid.recordCount(), 1);  // nothing copied yet: Paste did nothing
 
         // Elsewhere the main menu's Paste runs only once Copy enabled it.
         w.PlayLoop->setFocus();
@@ -458,14 +458,14 @@ class MainWindowTest : public QObject {
         QVERIFY(w.ClipboardFilled);
         QTest::keyClick(w.PlayLoop, Qt::Key_V, Qt::ControlModifier);
         QCOMPARE(menuPaste.size(), 1);
-        QCOMPARE(w.grid.RecordCount(), 2);
+        QCOMPARE(w.grid.recordCount(), 2);
 
         // A disabled menu blocks the shortcuts under it.
         w.Edit1->menuAction()->setEnabled(false);
         QVERIFY(!w.routeShortcut(QKeySequence(Qt::CTRL | Qt::Key_N)));
         w.Lista->setFocus();
         QVERIFY(w.routeShortcut(QKeySequence(Qt::CTRL | Qt::Key_N)));  // the pop-up's New
-        QCOMPARE(w.grid.RecordCount(), 3);
+        QCOMPARE(w.grid.recordCount(), 3);
     }
 
     void openMenuTakesTheKeys() {
@@ -485,14 +485,14 @@ class MainWindowTest : public QObject {
             QTRY_VERIFY(menu->isVisible());
             QTest::keyClick(menu, Qt::Key_N, Qt::ControlModifier);
             QTest::keyClick(menu, Qt::Key_O, Qt::ControlModifier);
-            QCOMPARE(w.grid.RecordCount(), 0);
+            QCOMPARE(w.grid.recordCount(), 0);
             QVERIFY(f.dialogs.fileDialogFilters.empty());
             menu->close();
             QTRY_VERIFY(!menu->isVisible());
         }
         // Closed again, the same key runs as before.
         QTest::keyClick(w.Button1, Qt::Key_N, Qt::ControlModifier);
-        QCOMPARE(w.grid.RecordCount(), 1);
+        QCOMPARE(w.grid.recordCount(), 1);
     }
 
     void altXClosesAndReleasesPort() {
@@ -504,7 +504,7 @@ class MainWindowTest : public QObject {
         QVERIFY(w.link.connected());
         QTest::keyClick(w.Button1, Qt::Key_X, Qt::AltModifier);
         QVERIFY(!w.isVisible());
-        auto* port = static_cast<FakePort*>(w.link.PortHandle.get());
+        auto* port = static_cast<FakePort*>(w.link.port.get());
         QVERIFY(port);
         f.form.reset();  // the program ends: the window is destroyed, the port closed
     }

@@ -6,8 +6,8 @@
 #include <QTest>
 
 #include "app_fixture.h"
-#include "controls.h"
-#include "fake_board.h"
+#include "app/controls.h"
+#include "support/fake_board.h"
 
 using namespace velmora;
 using namespace velmora::test;
@@ -15,7 +15,7 @@ using namespace velmora::test;
 namespace {
 
 FakePort& portOf(TForm1& w) {
-    return *static_cast<FakePort*>(w.link.PortHandle.get());
+    return *static_cast<FakePort*>(w.link.port.get());
 }
 
 void verifyDisconnected(const TForm1& w) {
@@ -76,7 +76,7 @@ class PortLossTest : public QObject {
     void playbackKeepsItsPaceWithoutThePort() {
         FormFixture f;
         TForm1& w = *f.form;
-        FillRecords(w, 4, 3);
+        fillRecords(w, 4, 3);
         f.connect();
         FakePort& port = portOf(w);
         const auto start = f.pacer.tickCount();
@@ -94,13 +94,13 @@ class PortLossTest : public QObject {
         verifyDisconnected(w);
         QCOMPARE(portMessages(f.dialogs).size(), 1u);
         QVERIFY(w.BitBtn1->isEnabled() && w.BitBtn4->isEnabled() && !w.BitBtn2->isEnabled());
-        QCOMPARE(w.grid.RecordCount(), 4);
+        QCOMPARE(w.grid.recordCount(), 4);
     }
 
     void uploadFailsWithItsOwnMessage() {
         FormFixture f;
         TForm1& w = *f.form;
-        FillRecords(w, 14);  // 5 pages, every value within the image
+        fillRecords(w, 14);  // 5 pages, every value within the image
         f.connect();
         FakePort& port = portOf(w);
         FakeBoard board(port);
@@ -116,13 +116,13 @@ class PortLossTest : public QObject {
         w.LadujClick();
         QCOMPARE(board.writeRequests, (std::vector<int>{0, 1, 2}));
         // Nothing waits on the vanished port beyond one write's bound.
-        QVERIFY(f.pacer.tickCount() - unpluggedAt <= WriteBoundMs(9));
+        QVERIFY(f.pacer.tickCount() - unpluggedAt <= writeBoundMs(9));
         // The loss of the port is said first, then the transfer's failure.
         QCOMPARE(f.dialogs.messages.size(), 2u);
         QCOMPARE(f.dialogs.messages[0].caption, QStringLiteral("Błąd portu szeregowego"));
         QCOMPARE(f.dialogs.messages[1].text, QStringLiteral("Błąd zapisu danych do EEPROM"));
         verifyDisconnected(w);
-        QCOMPARE(w.grid.RecordCount(), 14);
+        QCOMPARE(w.grid.recordCount(), 14);
         QCoreApplication::processEvents();
         QCOMPARE(portMessages(f.dialogs).size(), 1u);
     }
@@ -130,7 +130,7 @@ class PortLossTest : public QObject {
     void downloadFailsAndKeepsTheTable() {
         FormFixture f;
         TForm1& w = *f.form;
-        FillRecords(w, 3);
+        fillRecords(w, 3);
         w.grid.setRow(2);
         f.connect();
         FakePort& port = portOf(w);
@@ -148,13 +148,13 @@ class PortLossTest : public QObject {
         w.WczytajClick();
         // One failed attempt, not four: the device is not asked again.
         QCOMPARE(board.readRequests, (std::vector<int>{0, 1, 2}));
-        QVERIFY(f.pacer.tickCount() - unpluggedAt <= WriteBoundMs(9));
+        QVERIFY(f.pacer.tickCount() - unpluggedAt <= writeBoundMs(9));
         QCOMPARE(f.dialogs.messages.size(), 2u);
         QCOMPARE(f.dialogs.messages[0].caption, QStringLiteral("Błąd portu szeregowego"));
         QCOMPARE(f.dialogs.messages[1].text, QStringLiteral("Błąd odczytu danych z EEPROM"));
         verifyDisconnected(w);
-        QCOMPARE(w.grid.RecordCount(), 3);
-        QCOMPARE(w.grid.Row(), 2);
+        QCOMPARE(w.grid.recordCount(), 3);
+        QCOMPARE(w.grid.row(), 2);
         QCOMPARE(w.grid.table().cell(3, 1), 131);
     }
 };

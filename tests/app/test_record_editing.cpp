@@ -8,7 +8,7 @@
 #include <QTest>
 
 #include "app_fixture.h"
-#include "controls.h"
+#include "app/controls.h"
 
 using namespace velmora;
 using namespace velmora::test;
@@ -42,7 +42,7 @@ class RecordEditingTest : public QObject {
         w.ChannelSliders[0]->setPosition(100);  // 210
         w.DELAY->setValue(7);
         w.NewElClick();
-        QCOMPARE(w.grid.RecordCount(), 1);
+        QCOMPARE(w.grid.recordCount(), 1);
         QCOMPARE(w.grid.table().rowCount(), 2);
         QCOMPARE(w.Ed->text(), QStringLiteral("1"));
         QCOMPARE(channel(w, 1, 1), 210);
@@ -54,13 +54,13 @@ class RecordEditingTest : public QObject {
     void newInTheMiddleCopiesTheRecordBelow() {
         FormFixture f;
         TForm1& w = *f.form;
-        FillRecords(w, 5);
+        fillRecords(w, 5);
         w.grid.setRow(3);
         w.DELAY->setValue(9);  // writes the delay of record 3 first
         w.ChannelRecBoxes[7]->setChecked(true);
         w.NewElClick();
-        QCOMPARE(w.grid.Row(), 3);
-        QCOMPARE(w.grid.RecordCount(), 6);
+        QCOMPARE(w.grid.row(), 3);
+        QCOMPARE(w.grid.recordCount(), 6);
         for (int c = 1; c <= 7; ++c) QCOMPARE(channel(w, 3, c), 100 + 40 + c);  // former record 4
         QCOMPARE(channel(w, 3, 8), 138);  // REC: the slider, loaded from record 3
         QCOMPARE(channel(w, 3, 9), 9);
@@ -73,7 +73,7 @@ class RecordEditingTest : public QObject {
     void newAtTheLastRowCopiesIt() {
         FormFixture f;
         TForm1& w = *f.form;
-        FillRecords(w, 5);
+        fillRecords(w, 5);
         w.grid.setRow(5);
         w.NewElClick();
         for (int c = 1; c <= 8; ++c) QCOMPARE(channel(w, 5, c), channel(w, 6, c));
@@ -96,11 +96,11 @@ class RecordEditingTest : public QObject {
         TForm1& w = *f.form;
         w.RecordClipboard = {1, 2, 3, 4, 5, 6, 7, 8, 9};
         w.ClipboardFilled = true;
-        FillRecords(w, records);
+        fillRecords(w, records);
         if (records) w.grid.setRow(row);
         w.PasteElClick();
-        QCOMPARE(w.grid.RecordCount(), records + 1);
-        QCOMPARE(w.grid.Row(), row);
+        QCOMPARE(w.grid.recordCount(), records + 1);
+        QCOMPARE(w.grid.row(), row);
         for (int c = 1; c <= 9; ++c) QCOMPARE(channel(w, pastedAt, c), c);
         if (pastedAt <= records) QCOMPARE(channel(w, pastedAt + 1, 1), 100 + 10 * pastedAt + 1);
         QVERIFY(recorderButtons(w));
@@ -110,61 +110,61 @@ class RecordEditingTest : public QObject {
     void pasteBeforeCopyDoesNothingFromAnyEntry() {
         FormFixture f;
         TForm1& w = *f.form;
-        FillRecords(w, 2);
+        fillRecords(w, 2);
         w.PasteEl->click();   // disabled
         w.Paste1->trigger();  // disabled
         w.Paste3->trigger();  // the pop-up's, always enabled
         QVERIFY(w.Paste3->isEnabled());
-        QCOMPARE(w.grid.RecordCount(), 2);
+        QCOMPARE(w.grid.recordCount(), 2);
         w.CopyElClick();
         QVERIFY(w.PasteEl->isEnabled() && w.Paste1->isEnabled());
         w.Paste3->trigger();
-        QCOMPARE(w.grid.RecordCount(), 3);
+        QCOMPARE(w.grid.recordCount(), 3);
     }
 
     void deleteLastAndOnlyRecord() {
         FormFixture f;
         TForm1& w = *f.form;
-        FillRecords(w, 3);
+        fillRecords(w, 3);
         w.grid.setRow(3);
         const int sliderBefore = w.ChannelSliders[0]->Position();
         w.DeleteElClick();
-        QCOMPARE(w.grid.RecordCount(), 2);
-        QCOMPARE(w.grid.Row(), 2);
+        QCOMPARE(w.grid.recordCount(), 2);
+        QCOMPARE(w.grid.row(), 2);
         QCOMPARE(w.ChannelSliders[0]->Position(), sliderBefore);  // not reloaded
         w.DeleteElClick();
         w.DeleteElClick();
-        QCOMPARE(w.grid.RecordCount(), 0);
+        QCOMPARE(w.grid.recordCount(), 0);
         QCOMPARE(w.grid.table().rowCount(), 2);
         for (int c = 0; c <= 9; ++c) QVERIFY(w.grid.table().cellText(1, c).empty());
         QCOMPARE(w.Ed->text(), QStringLiteral("0"));
         QVERIFY(!w.BitBtn1->isEnabled() && !w.BitBtn3->isEnabled() && !w.BitBtn5->isEnabled());
         w.DeleteElClick();  // empty: nothing
-        QCOMPARE(w.grid.RecordCount(), 0);
+        QCOMPARE(w.grid.recordCount(), 0);
     }
 
     void cutThenPaste() {
         FormFixture f;
         TForm1& w = *f.form;
-        FillRecords(w, 3);
+        fillRecords(w, 3);
         w.grid.setRow(2);
         w.CutElClick();
-        QCOMPARE(w.grid.RecordCount(), 2);
+        QCOMPARE(w.grid.recordCount(), 2);
         QCOMPARE(channel(w, 2, 1), 131);  // record 3 moved up
         w.PasteElClick();
         QCOMPARE(channel(w, 3, 1), 121);  // the cut record, after row 2
-        QCOMPARE(w.grid.RecordCount(), 3);
+        QCOMPARE(w.grid.recordCount(), 3);
     }
 
     void deleteAllKeepsTheClipboard() {
         FormFixture f;
         TForm1& w = *f.form;
-        FillRecords(w, 5);
+        fillRecords(w, 5);
         w.grid.setRow(4);
         w.CopyElClick();
         w.DeleteAll1Click();
-        QCOMPARE(w.grid.RecordCount(), 0);
-        QCOMPARE(w.grid.Row(), 1);
+        QCOMPARE(w.grid.recordCount(), 0);
+        QCOMPARE(w.grid.row(), 1);
         QCOMPARE(w.Ed->text(), QStringLiteral("0"));
         QVERIFY(!recorderButtons(w));
         w.PasteElClick();
@@ -174,7 +174,7 @@ class RecordEditingTest : public QObject {
     void commandsDuringALoop() {
         FormFixture f;
         TForm1& w = *f.form;
-        FillRecords(w, 3);
+        fillRecords(w, 3);
         w.grid.setRow(2);
         w.BitBtn2->setEnabled(true);
         w.ClipboardFilled = true;
@@ -183,15 +183,15 @@ class RecordEditingTest : public QObject {
         w.DeleteElClick();
         w.DeleteAll1Click();
         w.CutElClick();  // copies only
-        QCOMPARE(w.grid.RecordCount(), 3);
+        QCOMPARE(w.grid.recordCount(), 3);
         QCOMPARE(w.RecordClipboard[0], 121);
     }
 
     void copyStopsAtABadCell() {
         FormFixture f;
         TForm1& w = *f.form;
-        FillRecords(w, 1);
-        w.grid.table().write(1, 3, kBlank);
+        fillRecords(w, 1);
+        w.grid.table().write(1, 3, kBlankCell);
         w.RecordClipboard = {9, 9, 9, 9, 9, 9, 9, 9, 9};
         w.guarded([&] { w.CutElClick(); });
         QCOMPARE(f.dialogs.messages.size(), 1u);
@@ -199,13 +199,13 @@ class RecordEditingTest : public QObject {
         QCOMPARE(w.RecordClipboard[0], 111);
         QCOMPARE(w.RecordClipboard[2], 9);
         QVERIFY(!w.ClipboardFilled);
-        QCOMPARE(w.grid.RecordCount(), 1);  // Cut deleted nothing
+        QCOMPARE(w.grid.recordCount(), 1);  // Cut deleted nothing
     }
 
     void beginAndEnd() {
         FormFixture f;
         TForm1& w = *f.form;
-        FillRecords(w, 4);
+        fillRecords(w, 4);
         w.grid.table().write(4, 9, 4);
         int clicks = 0;
         auto load = w.grid.onClick;
@@ -217,7 +217,7 @@ class RecordEditingTest : public QObject {
         QCOMPARE(clicks, 0);
         QCOMPARE(w.ChannelSliders[0]->Position(), 160);
         w.BitBtn5Click();
-        QCOMPARE(w.grid.Row(), 4);
+        QCOMPARE(w.grid.row(), 4);
         QCOMPARE(clicks, 1);
         QCOMPARE(w.ChannelSliders[0]->Position(), 310 - 141);
         QCOMPARE(w.DELAY->value(), 4);
@@ -226,7 +226,7 @@ class RecordEditingTest : public QObject {
     void loadingLimitsOutOfRangeValues() {
         FormFixture f;
         TForm1& w = *f.form;
-        FillRecords(w, 2);
+        fillRecords(w, 2);
         w.grid.table().write(2, 9, 0);
         w.grid.table().write(2, 1, 300);
         w.grid.table().write(2, 2, 300);
@@ -255,7 +255,7 @@ class RecordEditingTest : public QObject {
     void clickEventOncePerUserAction() {
         FormFixture f;
         TForm1& w = *f.form;
-        FillRecords(w, 5);
+        fillRecords(w, 5);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         int clicks = 0;
@@ -268,7 +268,7 @@ class RecordEditingTest : public QObject {
             return w.Lista->visualRect(w.Lista->model()->index(row - 1, 2)).center();
         };
         QTest::mouseClick(w.Lista->viewport(), Qt::LeftButton, {}, cellCentre(3));
-        QCOMPARE(w.grid.Row(), 3);
+        QCOMPARE(w.grid.row(), 3);
         QCOMPARE(clicks, 1);
         QTest::mouseClick(w.Lista->viewport(), Qt::LeftButton, {},
                           cellCentre(3));  // current row again
@@ -280,11 +280,11 @@ class RecordEditingTest : public QObject {
         QTest::mouseClick(w.Lista->horizontalHeader()->viewport(), Qt::LeftButton, {},
                           QPoint(10, 8));  // the header row
         QCOMPARE(clicks, 2);
-        QCOMPARE(w.grid.Row(), 3);
+        QCOMPARE(w.grid.row(), 3);
 
         w.Lista->setFocus();
         QTest::keyClick(w.Lista, Qt::Key_Down);
-        QCOMPARE(w.grid.Row(), 4);
+        QCOMPARE(w.grid.row(), 4);
         QCOMPARE(clicks, 3);
         w.grid.setRow(1);  // the program moves the row
         QCOMPARE(clicks, 4);
@@ -300,14 +300,14 @@ class RecordEditingTest : public QObject {
                                w.Lista->viewport()->mapToGlobal(cellCentre(5)));
         QApplication::sendEvent(w.Lista->viewport(), &menu);
         QVERIFY(popped);
-        QCOMPARE(w.grid.Row(), 1);
+        QCOMPARE(w.grid.row(), 1);
         QCOMPARE(clicks, 4);
     }
 
     void highlightStaysOnTheCurrentRow() {
         FormFixture f;
         TForm1& w = *f.form;
-        FillRecords(w, 5);
+        fillRecords(w, 5);
         auto highlighted = [&] {
             const QModelIndex current = w.Lista->currentIndex();
             const bool selected = w.Lista->selectionModel()->isRowSelected(current.row());
@@ -348,7 +348,7 @@ class RecordEditingTest : public QObject {
         FormFixture f;
         TForm1& w = *f.form;
         w.DELAY->setValue(3);  // no records: nothing to write
-        FillRecords(w, 2);
+        fillRecords(w, 2);
         w.grid.setRow(2);
         w.BitBtn2->setEnabled(true);    // also during a loop
         QCOMPARE(w.DELAY->value(), 1);  // loaded from record 2

@@ -11,7 +11,7 @@
 #include <QTest>
 
 #include "app_fixture.h"
-#include "fake_board.h"
+#include "support/fake_board.h"
 
 using namespace velmora;
 using namespace velmora::test;
@@ -53,7 +53,7 @@ class StorageCommandsTest : public QObject {
         const QString path = dir.filePath(QStringLiteral("seq.vlm"));
         {
             FormFixture f;
-            FillRecords(*f.form, 3);
+            fillRecords(*f.form, 3);
             f.form->grid.table().write(1, 1, 200);
             f.form->grid.table().write(1, 9, 65000);
             f.dialogs.fileNames.push_back(path);
@@ -69,10 +69,10 @@ class StorageCommandsTest : public QObject {
 
         FormFixture f;
         TForm1& w = *f.form;
-        FillRecords(w, 5);
+        fillRecords(w, 5);
         f.dialogs.fileNames.push_back(path);
         w.OpenClick();
-        QCOMPARE(w.grid.RecordCount(), 3);
+        QCOMPARE(w.grid.recordCount(), 3);
         QCOMPARE(w.Ed->text(), QStringLiteral("3"));
         QCOMPARE(w.grid.table().cellText(1, 1), std::string("200"));
         QCOMPARE(w.grid.table().cellText(1, 9), std::string("65000"));
@@ -91,16 +91,16 @@ class StorageCommandsTest : public QObject {
         writeFile(path, bytes);
         FormFixture f;
         TForm1& w = *f.form;
-        FillRecords(w, 5);
+        fillRecords(w, 5);
         w.grid.setRow(2);
         f.dialogs.fileNames.push_back(path);
         w.Addfromfile1->trigger();
-        QCOMPARE(w.grid.RecordCount(), 7);
+        QCOMPARE(w.grid.recordCount(), 7);
         QCOMPARE(w.grid.table().cellText(7, 0), std::string("7"));
         QCOMPARE(w.grid.table().cellText(6, 8), std::string("255"));
         QCOMPARE(w.grid.table().cellText(7, 9), std::string("0"));
         QCOMPARE(w.grid.table().cell(5, 1), 151);
-        QCOMPARE(w.grid.Row(), 2);
+        QCOMPARE(w.grid.row(), 2);
         QCOMPARE(w.Ed->text(), QStringLiteral("7"));
     }
 
@@ -112,7 +112,7 @@ class StorageCommandsTest : public QObject {
         TForm1& w = *f.form;
         f.dialogs.fileNames.push_back(path);
         w.InsertffClick();
-        QCOMPARE(w.grid.RecordCount(), 0);
+        QCOMPARE(w.grid.recordCount(), 0);
         QVERIFY(!recorderButtons(w));
         QVERIFY(f.dialogs.messages.empty());
     }
@@ -120,9 +120,9 @@ class StorageCommandsTest : public QObject {
     void openCancelledKeepsTheTable() {
         FormFixture f;
         TForm1& w = *f.form;
-        FillRecords(w, 4);
+        fillRecords(w, 4);
         w.OpenClick();  // the dialog is cancelled
-        QCOMPARE(w.grid.RecordCount(), 4);
+        QCOMPARE(w.grid.recordCount(), 4);
         QCOMPARE(w.Ed->text(), QStringLiteral("4"));
         QVERIFY(f.dialogs.messages.empty());
     }
@@ -132,10 +132,10 @@ class StorageCommandsTest : public QObject {
         const QString missing = dir.filePath(QStringLiteral("missing.vlm"));
         FormFixture f;
         TForm1& w = *f.form;
-        FillRecords(w, 4);
+        fillRecords(w, 4);
         f.dialogs.fileNames.push_back(missing);
         w.OpenClick();
-        QCOMPARE(w.grid.RecordCount(), 4);
+        QCOMPARE(w.grid.recordCount(), 4);
         QCOMPARE(f.dialogs.messages.size(), 1u);
         QCOMPARE(f.dialogs.messages[0].text,
                  QStringLiteral("Nie można odczytać pliku %1:\nNie ma takiego pliku ani folderu")
@@ -144,7 +144,7 @@ class StorageCommandsTest : public QObject {
 
         f.dialogs.fileNames.push_back(missing);
         w.InsertffClick();
-        QCOMPARE(w.grid.RecordCount(), 4);
+        QCOMPARE(w.grid.recordCount(), 4);
         QCOMPARE(f.dialogs.messages.size(), 2u);
     }
 
@@ -154,10 +154,10 @@ class StorageCommandsTest : public QObject {
         writeFile(path, {});
         FormFixture f;
         TForm1& w = *f.form;
-        FillRecords(w, 3);
+        fillRecords(w, 3);
         f.dialogs.fileNames.push_back(path);
         w.OpenClick();
-        QCOMPARE(w.grid.RecordCount(), 0);
+        QCOMPARE(w.grid.recordCount(), 0);
         QVERIFY(w.grid.table().cellText(1, 1).empty());
         QVERIFY(!recorderButtons(w));
         QCOMPARE(w.Ed->text(), QStringLiteral("0"));
@@ -167,7 +167,7 @@ class StorageCommandsTest : public QObject {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("no/such/dir/seq.vlm"));
         FormFixture f;
-        FillRecords(*f.form, 2);
+        fillRecords(*f.form, 2);
         f.dialogs.fileNames.push_back(path);
         f.form->SaveAsClick();
         QCOMPARE(f.dialogs.messages.size(), 1u);
@@ -182,14 +182,14 @@ class StorageCommandsTest : public QObject {
         const QString full = QStringLiteral("/dev/full");
         if (!QFileInfo(full).exists()) QSKIP("no /dev/full here");
         FormFixture f;
-        FillRecords(*f.form, 2);
+        fillRecords(*f.form, 2);
         f.dialogs.fileNames.push_back(full);
         f.form->SaveAsClick();
         QCOMPARE(f.dialogs.messages.size(), 1u);
         QCOMPARE(f.dialogs.messages[0].text,
                  QStringLiteral("Nie można zapisać pliku /dev/full:\nBrak miejsca na urządzeniu"));
         QCOMPARE(f.dialogs.messages[0].caption, QStringLiteral("Błąd"));
-        QCOMPARE(f.form->grid.RecordCount(), 2);
+        QCOMPARE(f.form->grid.recordCount(), 2);
     }
 
     // Records that would not fit in memory: the File Error box, and the
@@ -210,7 +210,7 @@ class StorageCommandsTest : public QObject {
         }
         FormFixture f;
         TForm1& w = *f.form;
-        FillRecords(w, 3);
+        fillRecords(w, 3);
         w.grid.setRow(2);
         f.dialogs.fileNames.push_back(path);
         if (open) {
@@ -224,9 +224,9 @@ class StorageCommandsTest : public QObject {
                  QStringLiteral("Can't perform one of the following file operations: Open, Seek, "
                                 "Read, Close."));
         QVERIFY(f.dialogs.messages[0].buttons == DialogService::Buttons::OkCancel);
-        QCOMPARE(w.grid.RecordCount(), 3);
+        QCOMPARE(w.grid.recordCount(), 3);
         QCOMPARE(w.grid.table().cell(3, 1), 131);
-        QCOMPARE(w.grid.Row(), 2);
+        QCOMPARE(w.grid.row(), 2);
         QVERIFY(recorderButtons(w));
         QCOMPARE(w.Ed->text(), QStringLiteral("3"));
     }
@@ -236,8 +236,8 @@ class StorageCommandsTest : public QObject {
         const QString path = dir.filePath(QStringLiteral("seq.vlm"));
         writeFile(path, "old");
         FormFixture f;
-        FillRecords(*f.form, 2);
-        f.form->grid.table().write(2, 4, kBlank);
+        fillRecords(*f.form, 2);
+        f.form->grid.table().write(2, 4, kBlankCell);
         f.dialogs.fileNames.push_back(path);
         f.form->guarded([&] { f.form->SaveAsClick(); });
         QCOMPARE(f.dialogs.messages.size(), 1u);
@@ -248,10 +248,10 @@ class StorageCommandsTest : public QObject {
     void uploadThenDownload() {
         FormFixture f;
         TForm1& w = *f.form;
-        FillRecords(w, 16, 1000);
+        fillRecords(w, 16, 1000);
         w.PlayLoop->setChecked(true);
         f.connect();
-        FakeBoard board(*static_cast<FakePort*>(w.link.PortHandle.get()));
+        FakeBoard board(*static_cast<FakePort*>(w.link.port.get()));
         w.LadujClick();
         QCOMPARE(board.writeRequests, (std::vector<int>{0, 1, 2, 3, 4, 5}));
         QCOMPARE(board.eeprom[0], 0x83);
@@ -265,7 +265,7 @@ class StorageCommandsTest : public QObject {
         w.PlayLoop->setChecked(false);
         w.DeleteAll1Click();
         w.WczytajClick();
-        QCOMPARE(w.grid.RecordCount(), 16);
+        QCOMPARE(w.grid.recordCount(), 16);
         QVERIFY(w.PlayLoop->isChecked());
         QCOMPARE(w.grid.table().cell(16, 8), (100 + 160 + 8) & 0xFF);
         QCOMPARE(w.grid.table().cell(14, 8), 100 + 140 + 8);
@@ -300,10 +300,10 @@ class StorageCommandsTest : public QObject {
         FormFixture f;
         TForm1& w = *f.form;
         f.connect();
-        FakeBoard board(*static_cast<FakePort*>(w.link.PortHandle.get()));
+        FakeBoard board(*static_cast<FakePort*>(w.link.port.get()));
         board.eeprom.fill(std::uint8_t(imageByte));
         board.silentReads[failingPage] = 4;
-        FillRecords(w, records);
+        fillRecords(w, records);
         if (records > 0) w.grid.setRow(row);
         w.PlayLoop->setChecked(loop);
         w.Ed->setText(QString::number(records));
@@ -320,13 +320,13 @@ class StorageCommandsTest : public QObject {
         QCOMPARE(f.dialogs.messages[0].caption, QStringLiteral("Błąd"));
         QVERIFY(f.dialogs.messages[0].icon == DialogService::Icon::Error);
         QVERIFY(f.dialogs.messages[0].buttons == DialogService::Buttons::Ok);
-        QCOMPARE(w.grid.RecordCount(), records);
+        QCOMPARE(w.grid.recordCount(), records);
         QCOMPARE(w.grid.table().rowCount(), std::max(records, 1) + 1);
         std::vector<std::string> after;
         for (int r = 1; r <= std::max(records, 1); ++r)
             for (int c = 0; c <= 9; ++c) after.push_back(w.grid.table().cellText(r, c));
         QCOMPARE(after, before);
-        QCOMPARE(w.grid.Row(), row);
+        QCOMPARE(w.grid.row(), row);
         QCOMPARE(w.PlayLoop->isChecked(), loop);
         QCOMPARE(recorderButtons(w), buttons);
         QCOMPARE(w.Ed->text(), QString::number(records));
@@ -336,21 +336,21 @@ class StorageCommandsTest : public QObject {
         FormFixture f;
         TForm1& w = *f.form;
         f.connect();
-        FakeBoard board(*static_cast<FakePort*>(w.link.PortHandle.get()));
-        FillRecords(w, 2);
+        FakeBoard board(*static_cast<FakePort*>(w.link.port.get()));
+        fillRecords(w, 2);
         w.BitBtn2->setEnabled(true);
         w.WczytajClick();
         QVERIFY(board.readRequests.empty());
-        QCOMPARE(w.grid.RecordCount(), 2);
+        QCOMPARE(w.grid.recordCount(), 2);
     }
 
     void uploadWriteFailure() {
         FormFixture f;
         TForm1& w = *f.form;
         f.connect();
-        FakeBoard board(*static_cast<FakePort*>(w.link.PortHandle.get()));
+        FakeBoard board(*static_cast<FakePort*>(w.link.port.get()));
         board.silentWrites[1] = 1;
-        FillRecords(w, 10);
+        fillRecords(w, 10);
         w.LadujClick();
         QCOMPARE(board.writeRequests, (std::vector<int>{0, 1}));
         QCOMPARE(f.dialogs.messages.size(), 1u);
@@ -361,8 +361,8 @@ class StorageCommandsTest : public QObject {
         FormFixture f;
         TForm1& w = *f.form;
         f.connect();
-        FakeBoard board(*static_cast<FakePort*>(w.link.PortHandle.get()));
-        FillRecords(w, 2);
+        FakeBoard board(*static_cast<FakePort*>(w.link.port.get()));
+        fillRecords(w, 2);
         w.grid.table().write(2, 9, 40000);  // would come back as 7232
         f.dialogs.answers.push_back(DialogService::Answer::Cancel);
         w.LadujClick();

@@ -14,14 +14,14 @@
 #include <vector>
 
 #include "../storage/image_records.h"
-#include "eeprom_transfer.h"
-#include "fake_board.h"
-#include "fake_port.h"
-#include "pacer.h"
-#include "qt_serial_port.h"
-#include "serial_link.h"
-#include "sim_process.h"
-#include "virtual_pacer.h"
+#include "storage/eeprom_transfer.h"
+#include "support/fake_board.h"
+#include "support/fake_port.h"
+#include "core/pacer.h"
+#include "serial/qt_serial_port.h"
+#include "serial/serial_link.h"
+#include "support/sim_process.h"
+#include "support/virtual_pacer.h"
 
 using namespace velmora;
 using velmora::test::FakeBoard;
@@ -48,7 +48,7 @@ struct FakeRig {
     FakePort* attach() {
         auto p = std::make_unique<FakePort>(pacer);
         FakePort* raw = p.get();
-        link.PortHandle = std::move(p);
+        link.port = std::move(p);
         return raw;
     }
 };
@@ -101,12 +101,12 @@ class DownloadLeftoverBytesTest : public QObject {
         FakeRig rig;
         const Records recs = sequence(16);
         rig.board.afterWriteReply = vec(afterOk);
-        QCOMPARE(UploadTable(rig.link, rig.pacer, tableOf(recs), true).result, UploadOutcome::Ok);
+        QCOMPARE(uploadTable(rig.link, rig.pacer, tableOf(recs), true).result, UploadOutcome::Ok);
 
         if (!stale.isEmpty()) rig.port->feed(vec(stale));
         rig.board.lateReads[2] = lateReplies;
         rig.board.afterReadReply = vec(afterRead);
-        const DownloadResult down = DownloadImage(rig.link, rig.pacer);
+        const DownloadResult down = downloadImage(rig.link, rig.pacer);
 
         QCOMPARE(down.ok, ok);
         QVERIFY(isPrefixOf(down.records, recs));
@@ -138,14 +138,14 @@ class DownloadLeftoverBytesTest : public QObject {
         QVERIFY2(sim.running(), qPrintable(sim.errorString()));
         SerialLink link;
         std::string why;
-        QVERIFY2(Connect(link, OpenQtSerialPort, sim.device(), why), why.c_str());
+        QVERIFY2(openLink(link, openQtSerialPort, sim.device(), why), why.c_str());
 
         const Records recs = sequence(6);
-        const UploadResult up = UploadTable(link, pacer_, tableOf(recs), false);
+        const UploadResult up = uploadTable(link, pacer_, tableOf(recs), false);
         QCOMPARE(up.result, UploadOutcome::Ok);
         QCOMPARE(up.pagesWritten, 2);
-        const DownloadResult down = DownloadImage(link, pacer_);
-        Disconnect(link);
+        const DownloadResult down = downloadImage(link, pacer_);
+        closeLink(link);
 
         QCOMPARE(down.ok, ok);
         QCOMPARE(down.records, ok ? recs : Records{});

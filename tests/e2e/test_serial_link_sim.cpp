@@ -13,15 +13,15 @@
 #include <memory>
 #include <vector>
 
-#include "pacer.h"
-#include "qt_serial_port.h"
-#include "serial_link.h"
-#include "sim_process.h"
+#include "core/pacer.h"
+#include "serial/qt_serial_port.h"
+#include "serial/serial_link.h"
+#include "support/sim_process.h"
 
 using velmora::ChannelValues;
-using velmora::PageFailed;
-using velmora::PageOk;
-using velmora::PageOutOfRange;
+using velmora::PageResult::Failed;
+using velmora::PageResult::Ok;
+using velmora::PageResult::OutOfRange;
 using velmora::SerialLink;
 using velmora::SystemPacer;
 using velmora::test::SimProcess;
@@ -73,21 +73,18 @@ class SerialLinkSimTest : public QObject {
 
     static bool connect(SerialLink& link, const SimProcess& sim) {
         std::string why;
-        const bool ok = velmora::Connect(link, velmora::OpenQtSerialPort, sim.device(), why);
+        const bool ok = velmora::openLink(link, velmora::openQtSerialPort, sim.device(), why);
         if (!ok) qWarning("connect failed: %s", why.c_str());
         return ok;
     }
 
-    int read(SerialLink& link, int page, Page& out) {
-        std::uint8_t buffer[40];
-        std::fill(std::begin(buffer), std::end(buffer), 0xEE);
-        const int r = velmora::ReadPage(link, pacer_, buffer, page);
-        std::copy_n(buffer, 32, out.begin());
-        return r;
+    velmora::PageResult read(SerialLink& link, int page, Page& out) {
+        out.fill(0xEE);
+        return velmora::readPage(link, pacer_, out, page);
     }
 
-    int write(SerialLink& link, int page, const Page& data) {
-        return velmora::WritePage(link, pacer_, data.data(), page);
+    velmora::PageResult write(SerialLink& link, int page, const Page& data) {
+        return velmora::writePage(link, pacer_, data, page);
     }
 
   private slots:
@@ -100,7 +97,7 @@ class SerialLinkSimTest : public QObject {
         for (int round = 0; round < 2; ++round) {
             QVERIFY(connect(link, sim));
             for (int exchanges = 0; exchanges < 2; ++exchanges) {
-                auto* port = dynamic_cast<velmora::QtSerialBytePort*>(link.PortHandle.get());
+                auto* port = dynamic_cast<velmora::QtSerialBytePort*>(link.port.get());
                 QVERIFY(port);
                 termios t{};
                 QCOMPARE(::tcgetattr(port->nativeHandle(), &t), 0);
@@ -109,11 +106,11 @@ class SerialLinkSimTest : public QObject {
                 QCOMPARE(t.c_cflag & CSIZE, tcflag_t(CS8));
                 QVERIFY(t.c_cflag & CSTOPB);
                 QVERIFY(!(t.c_cflag & PARENB));
-                QCOMPARE(link.LineSettings.dtrControl, int(velmora::LineState::DtrDisable));
+                QCOMPARE(link.lineSettings.dtrControl, int(velmora::LineState::kDtrDisable));
                 Page page;
-                QCOMPARE(read(link, 0, page), int(PageOk));
+                QCOMPARE(read(link, 0, page), velmora::PageResult::Ok);
             }
-            velmora::Disconnect(link);
+            velmora::closeLink(link);
             QVERIFY(!link.connected());
         }
     }
@@ -123,11 +120,11 @@ class SerialLinkSimTest : public QObject {
         SerialLink first, second;
         QVERIFY(connect(first, sim));
         std::string why;
-        QVERIFY(!velmora::Connect(second, velmora::OpenQtSerialPort, sim.device(), why));
+        QVERIFY(!velmora::openLink(second, velmora::openQtSerialPort, sim.device(), why));
         QVERIFY(!why.empty());
         QVERIFY(!second.connected());
         Page page;
-        QCOMPARE(read(first, 1, page), int(PageOk));  // the holder is undisturbed
+        QCOMPARE(read(first, 1, page), velmora::PageResult::Ok);  // the holder is undisturbed
     }
 
     void pageRoundTrip_data() {
@@ -146,10 +143,10 @@ class SerialLinkSimTest : public QObject {
         QVERIFY(connect(link, sim));
 
         Page got;
-        QCOMPARE(read(link, page, got), int(PageOk));
+        QCOMPARE(read(link, page, got), velmora::PageResult::Ok);
         QCOMPARE(got, blank());
-        QCOMPARE(write(link, page, pattern(page)), int(PageOk));
-        QCOMPARE(read(link, page, got), int(PageOk));
+        QCOMPARE(write(link, page, pattern(page)), velmora::PageResult::Ok);
+        QCOMPARE(read(link, page, got), velmora::PageResult::Ok);
         QCOMPARE(got, pattern(page));
 
         const QByteArray bytes = fileBytes(image);
@@ -167,9 +164,9 @@ class SerialLinkSimTest : public QObject {
         SerialLink link;
         QVERIFY(connect(link, sim));
         Page got;
-        QCOMPARE(read(link, 512, got), int(PageOutOfRange));
-        QCOMPARE(write(link, 512, pattern(1)), int(PageOutOfRange));
-        QCOMPARE(read(link, 2, got), int(PageOk));  // a marker the board does see
+        QCOMPARE(read(link, 512, got), velmora::PageResult::OutOfRange);
+        QCOMPARE(write(link, 512, pattern(1)), velmora::PageResult::OutOfRange);
+        QCOMPARE(read(link, 2, got), velmora::PageResult::Ok);  // a marker the board does see
         const QStringList events = SimProcess::logEvents(log);
         QCOMPARE(events.filter(QRegularExpression("^(read|write|reject|noise|discard)")),
                  QStringList{"read page=2"});
@@ -197,9 +194,9 @@ class SerialLinkSimTest : public QObject {
         SerialLink link;
         QVERIFY(connect(link, sim));
         if (paced)
-            velmora::SendRecordFrame(link, pacer_, values);
+            velmora::sendRecordFrame(link, pacer_, values);
         else
-            velmora::SendPositions(link, values);
+            velmora::sendPositions(link, values);
         const QString expected = frameEvent(values);
         QTRY_VERIFY_WITH_TIMEOUT(SimProcess::logEvents(log).contains(expected), 5000);
         QVERIFY(SimProcess::logEvents(log).filter("reject").isEmpty());
@@ -213,11 +210,11 @@ class SerialLinkSimTest : public QObject {
         SerialLink link;
         QVERIFY(connect(link, sim));
         const ChannelValues e{138, 150, 150, 150, 150, 150, 150, 150};
-        velmora::SendPositions(link, e);
-        QCOMPARE(write(link, 9, pattern(9)), int(PageOk));
-        velmora::SendPositions(link, e);
+        velmora::sendPositions(link, e);
+        QCOMPARE(write(link, 9, pattern(9)), velmora::PageResult::Ok);
+        velmora::sendPositions(link, e);
         Page got;
-        QCOMPARE(read(link, 9, got), int(PageOk));
+        QCOMPARE(read(link, 9, got), velmora::PageResult::Ok);
         QCOMPARE(got, pattern(9));
         QTRY_COMPARE_WITH_TIMEOUT(SimProcess::logEvents(log).filter(frameEvent(e)).size(), 2, 5000);
         QVERIFY(SimProcess::logEvents(log).filter("reject").isEmpty());
@@ -254,11 +251,11 @@ class SerialLinkSimTest : public QObject {
         QList<int> got;
         for (int i = 0; i < results.size(); ++i) {
             Page page;
-            got << (writing ? write(link, 20 + i, pattern(i)) : read(link, 20 + i, page));
-            if (!writing && got.last() == PageOk) QCOMPARE(page, blank());
+            got << int(writing ? write(link, 20 + i, pattern(i)) : read(link, 20 + i, page));
+            if (!writing && got.last() == int(velmora::PageResult::Ok)) QCOMPARE(page, blank());
         }
         QCOMPARE(got, results);
-        QCOMPARE(link.LineSettings.dtrControl, int(velmora::LineState::DtrDisable));
+        QCOMPARE(link.lineSettings.dtrControl, int(velmora::LineState::kDtrDisable));
     }
 
     void eepromSurvivesRestart() {
@@ -268,10 +265,10 @@ class SerialLinkSimTest : public QObject {
             SimProcess sim({"--eeprom", image, "--link", link1});
             SerialLink link;
             QVERIFY(connect(link, sim));
-            QCOMPARE(write(link, 0, pattern(100)), int(PageOk));
-            QCOMPARE(write(link, 511, pattern(101)), int(PageOk));
-            QCOMPARE(write(link, 0, pattern(102)), int(PageOk));  // the last write wins
-            velmora::Disconnect(link);
+            QCOMPARE(write(link, 0, pattern(100)), velmora::PageResult::Ok);
+            QCOMPARE(write(link, 511, pattern(101)), velmora::PageResult::Ok);
+            QCOMPARE(write(link, 0, pattern(102)), velmora::PageResult::Ok);  // the last write wins
+            velmora::closeLink(link);
             QVERIFY(sim.stop());
         }
         const QByteArray saved = fileBytes(image);
@@ -281,13 +278,13 @@ class SerialLinkSimTest : public QObject {
         SerialLink link;
         std::string why;
         // Through the link this time: the name a user would give stays valid.
-        QVERIFY(velmora::Connect(link, velmora::OpenQtSerialPort, link1.toStdString(), why));
+        QVERIFY(velmora::openLink(link, velmora::openQtSerialPort, link1.toStdString(), why));
         Page got;
-        QCOMPARE(read(link, 0, got), int(PageOk));
+        QCOMPARE(read(link, 0, got), velmora::PageResult::Ok);
         QCOMPARE(got, pattern(102));
-        QCOMPARE(read(link, 511, got), int(PageOk));
+        QCOMPARE(read(link, 511, got), velmora::PageResult::Ok);
         QCOMPARE(got, pattern(101));
-        QCOMPARE(read(link, 1, got), int(PageOk));
+        QCOMPARE(read(link, 1, got), velmora::PageResult::Ok);
         QCOMPARE(got, blank());
         QCOMPARE(fileBytes(image), saved);  // reading changes nothing
     }

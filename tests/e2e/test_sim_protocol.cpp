@@ -17,7 +17,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "sim_process.h"
+#include "support/sim_process.h"
 
 using velmora::test::SimProcess;
 using Bytes = std::vector<std::uint8_t>;
@@ -72,7 +72,7 @@ QString hexOf(const Bytes& b) {
         .toUpper();
 }
 
-const Bytes kBlank(32, 0xFF);
+const Bytes kBlankCell(32, 0xFF);
 
 // The host end of the pseudo-terminal, opened without any serial library.
 class RawPort {
@@ -235,7 +235,7 @@ class SimProtocolTest : public QObject {
         RawPort port(sim.device());
         QVERIFY(port.isOpen());
         port.send(input);
-        QCOMPARE(port.sync(), readReply(kBlank));
+        QCOMPARE(port.sync(), readReply(kBlankCell));
         QCOMPARE(eventsFrom(log), expected);
     }
 
@@ -274,14 +274,14 @@ class SimProtocolTest : public QObject {
         SimProcess sim({"--eeprom", path(QString("pages-%1.bin").arg(page))});
         RawPort port(sim.device());
         port.send(readRequest(page));
-        QCOMPARE(port.receive(35), readReply(kBlank));  // a new file is a blank chip
+        QCOMPARE(port.receive(35), readReply(kBlankCell));  // a new file is a blank chip
         port.send(writeRequest(page, pattern(page)));
         QCOMPARE(port.receive(3), Bytes({0x4F, 0x4B, 0x04}));
         port.send(readRequest(page));
         QCOMPARE(port.receive(35), readReply(pattern(page)));
         if (page > 0) {
             port.send(readRequest(page - 1));
-            QCOMPARE(port.receive(35), readReply(kBlank));
+            QCOMPARE(port.receive(35), readReply(kBlankCell));
         }
         QCOMPARE(port.receive(1, 200), Bytes{});  // one reply per request, no more
     }
@@ -325,7 +325,7 @@ class SimProtocolTest : public QObject {
         port.send({'E', 'R', 0x00});
         QThread::msleep(600);
         port.send(readRequest(5));
-        QCOMPARE(port.receive(35), readReply(kBlank));
+        QCOMPARE(port.receive(35), readReply(kBlankCell));
 
         const Bytes start = frameFor({150, 150, 150, 150, 150, 150, 150, 150});
         port.send(Bytes(start.begin(), start.begin() + 3));
@@ -358,12 +358,12 @@ class SimProtocolTest : public QObject {
         QTest::addColumn<Bytes>("request");
         QTest::addColumn<Bytes>("reply");
 
-        Bytes badRead = readReply(kBlank);
+        Bytes badRead = readReply(kBlankCell);
         badRead.back() ^= 0xFF;
-        Bytes shortRead = readReply(kBlank);
+        Bytes shortRead = readReply(kBlankCell);
         shortRead.pop_back();
         Bytes strayRead{0xA5, 0xA5};
-        const Bytes good = readReply(kBlank);
+        const Bytes good = readReply(kBlankCell);
         strayRead.insert(strayRead.end(), good.begin(), good.end());
 
         QTest::newRow("no reply, read") << QStringList{"--no-reply"} << readRequest(1) << Bytes{};
@@ -422,7 +422,7 @@ class SimProtocolTest : public QObject {
         }
         for (int i = 0; i < 2; ++i) {
             port.send(readRequest(i));
-            QCOMPARE(port.receive(35), readReply(kBlank));
+            QCOMPARE(port.receive(35), readReply(kBlankCell));
         }
     }
 
@@ -439,7 +439,7 @@ class SimProtocolTest : public QObject {
         QTRY_VERIFY_WITH_TIMEOUT(
             SimProcess::logEvents(log).contains("write page=2 data=" + hexOf(pattern(2))), 5000);
         QCOMPARE(port.receive(1, 100), Bytes{});  // the write came and went: still nothing
-        Bytes both = readReply(kBlank);
+        Bytes both = readReply(kBlankCell);
         both.insert(both.end(), {0x4F, 0x4B, 0x04});
         QCOMPARE(port.receive(both.size(), 5000), both);
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "record_table.h"
+#include "recorder/record_table.h"
 
 namespace velmora::test {
 
@@ -26,8 +26,8 @@ inline std::vector<RecordCells> patterns(int n) {
     return out;
 }
 
-inline constexpr RecordCells kBlankCells{kBlank, kBlank, kBlank, kBlank, kBlank,
-                                         kBlank, kBlank, kBlank, kBlank};
+inline constexpr RecordCells kBlankCells{kBlankCell, kBlankCell, kBlankCell, kBlankCell, kBlankCell,
+                                         kBlankCell, kBlankCell, kBlankCell, kBlankCell};
 
 inline constexpr int kNew = 99;  // rowIds' mark for the row under test
 
@@ -51,7 +51,7 @@ inline QList<int> rowIds(const RecordTable& t, const RecordCells& fresh = kBlank
 
 // Row count and number column as the grid must show them.
 inline void checkInvariants(const RecordTable& t) {
-    const int n = t.RecordCount();
+    const int n = t.recordCount();
     QCOMPARE(t.rowCount(), n == 0 ? 2 : n + 1);
     for (int row = 1; row < t.rowCount(); ++row) {
         QCOMPARE(t.cellText(row, 0), row <= n ? std::to_string(row) : std::string());

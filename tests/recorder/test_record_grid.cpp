@@ -1,6 +1,6 @@
 #include <QtTest>
 
-#include "record_grid.h"
+#include "recorder/record_grid.h"
 #include "record_patterns.h"
 
 using namespace velmora;
@@ -9,7 +9,7 @@ using namespace velmora::test;
 namespace {
 
 // Slider values 91..98 are distinct from every pattern value.
-constexpr ChannelArray kSliders{91, 92, 93, 94, 95, 96, 97, 98};
+constexpr ChannelValues kSliders{91, 92, 93, 94, 95, 96, 97, 98};
 constexpr int kDelay = 7;
 
 RecFlags recFromMask(int mask) {
@@ -35,7 +35,7 @@ RecordCells expectedRecord(int mask, int source) {
 struct GridProbe : RecordGrid::Listener {
     explicit GridProbe(RecordGrid& g) : grid(g) {
         grid.setListener(this);
-        grid.onClick = [this] { clicks << grid.Row(); };
+        grid.onClick = [this] { clicks << grid.row(); };
     }
     void currentRowChanged(int row) override { moves << row; }
     RecordGrid& grid;
@@ -45,7 +45,7 @@ struct GridProbe : RecordGrid::Listener {
 
 RecordGrid& gridWith(RecordGrid& g, int n, int row) {
     g.table().appendRecords(patterns(n));
-    if (row != g.Row()) g.setRow(row);
+    if (row != g.row()) g.setRow(row);
     return g;
 }
 
@@ -83,13 +83,13 @@ class TestRecordGrid : public QObject {
         QString error;
         try {
             g.setRow(to);
-        } catch (const VelmoraError& e) {
+        } catch (const CommandError& e) {
             error = QString::fromUtf8(e.what());
         }
 
         QCOMPARE(error, refused ? QStringLiteral("Grid index out of range") : QString());
         const int now = refused ? from : to;
-        QCOMPARE(g.Row(), now);
+        QCOMPARE(g.row(), now);
         // The click runs before setRow returns and already sees the new row.
         QCOMPARE(probe.clicks, QList<int>(clicks, now));
         QCOMPARE(probe.moves, QList<int>(clicks, now));
@@ -109,7 +109,7 @@ class TestRecordGrid : public QObject {
         GridProbe probe(g);
 
         g.userPress(pressed);
-        QCOMPARE(g.Row(), pressed);
+        QCOMPARE(g.row(), pressed);
         QVERIFY(probe.clicks.isEmpty());  // the press alone does not click
         g.userRelease();
 
@@ -137,7 +137,7 @@ class TestRecordGrid : public QObject {
 
         g.userKeyMove(to);
 
-        QCOMPARE(g.Row(), row);
+        QCOMPARE(g.row(), row);
         QCOMPARE(probe.clicks.size(), clicks);
     }
 
@@ -164,12 +164,12 @@ class TestRecordGrid : public QObject {
         if (op == "clear") g.table().clear();
         g.clampRow();
 
-        QCOMPARE(g.Row(), newRow);
+        QCOMPARE(g.row(), newRow);
         QVERIFY(probe.clicks.isEmpty());
         QCOMPARE(probe.moves, newRow == row ? QList<int>{} : QList<int>{newRow});
     }
 
-    void newRecordAt_data() {
+    void newRecordGoesInAtTheCurrentRow_data() {
         QTest::addColumn<int>("n");
         QTest::addColumn<int>("r");
         QTest::addColumn<int>("recMask");
@@ -188,7 +188,7 @@ class TestRecordGrid : public QObject {
         QTest::newRow("five, row 2, all REC")
             << 5 << 2 << 0xff << 0 << QList<int>{1, kNew, 2, 3, 4, 5};
     }
-    void newRecordAt() {
+    void newRecordGoesInAtTheCurrentRow() {
         QFETCH(int, n);
         QFETCH(int, r);
         QFETCH(int, recMask);
@@ -198,18 +198,18 @@ class TestRecordGrid : public QObject {
         gridWith(g, n, r);
         GridProbe probe(g);
 
-        NewRecordAt(g.table(), r, kSliders, recFromMask(recMask), kDelay);
+        insertNewRecord(g.table(), r, kSliders, recFromMask(recMask), kDelay);
 
         const RecordCells fresh = expectedRecord(recMask, source);
-        QCOMPARE(g.RecordCount(), n + 1);
+        QCOMPARE(g.recordCount(), n + 1);
         checkInvariants(g.table());
         QCOMPARE(rowIds(g.table(), fresh), ids);
-        QCOMPARE(g.Row(), r);
+        QCOMPARE(g.row(), r);
         QVERIFY(probe.clicks.isEmpty());
         QVERIFY(probe.moves.isEmpty());
     }
 
-    void pasteRecordAfter_data() {
+    void pastedRecordGoesAfterTheCurrentOne_data() {
         QTest::addColumn<int>("n");
         QTest::addColumn<int>("r");
         QTest::addColumn<QList<int>>("ids");
@@ -219,7 +219,7 @@ class TestRecordGrid : public QObject {
         QTest::newRow("one record") << 1 << 1 << QList<int>{1, kNew};
         QTest::newRow("four, row 1") << 4 << 1 << QList<int>{1, kNew, 2, 3, 4};
     }
-    void pasteRecordAfter() {
+    void pastedRecordGoesAfterTheCurrentOne() {
         QFETCH(int, n);
         QFETCH(int, r);
         QFETCH(QList<int>, ids);
@@ -228,16 +228,16 @@ class TestRecordGrid : public QObject {
         GridProbe probe(g);
         const RecordCells clip{1, 2, 3, 4, 5, 6, 7, 8, 9};
 
-        PasteRecordAfter(g.table(), r, clip);
+        pasteRecordAfter(g.table(), r, clip);
 
-        QCOMPARE(g.RecordCount(), n + 1);
+        QCOMPARE(g.recordCount(), n + 1);
         checkInvariants(g.table());
         QCOMPARE(rowIds(g.table(), clip), ids);
-        QCOMPARE(g.Row(), r);
+        QCOMPARE(g.row(), r);
         QVERIFY(probe.clicks.isEmpty());
     }
 
-    void deleteCurrentRecord_data() {
+    void deleteRemovesTheCurrentRecord_data() {
         QTest::addColumn<int>("n");
         QTest::addColumn<int>("r");
         QTest::addColumn<QList<int>>("ids");
@@ -249,7 +249,7 @@ class TestRecordGrid : public QObject {
         QTest::newRow("only record") << 1 << 1 << QList<int>{0} << 1;
         QTest::newRow("empty table") << 0 << 1 << QList<int>{0} << 1;
     }
-    void deleteCurrentRecord() {
+    void deleteRemovesTheCurrentRecord() {
         QFETCH(int, n);
         QFETCH(int, r);
         QFETCH(QList<int>, ids);
@@ -258,12 +258,12 @@ class TestRecordGrid : public QObject {
         gridWith(g, n, r);
         GridProbe probe(g);
 
-        DeleteCurrentRecord(g);
+        deleteCurrentRecord(g);
 
-        QCOMPARE(g.RecordCount(), std::max(0, n - 1));
+        QCOMPARE(g.recordCount(), std::max(0, n - 1));
         checkInvariants(g.table());
         QCOMPARE(rowIds(g.table()), ids);
-        QCOMPARE(g.Row(), row);
+        QCOMPARE(g.row(), row);
         QVERIFY(probe.clicks.isEmpty());
     }
 
@@ -272,12 +272,12 @@ class TestRecordGrid : public QObject {
         gridWith(g, 5, 4);
         GridProbe probe(g);
 
-        ClearRecordTable(g);
+        clearRecordTable(g);
 
-        QCOMPARE(g.RecordCount(), 0);
+        QCOMPARE(g.recordCount(), 0);
         checkInvariants(g.table());
         QCOMPARE(rowIds(g.table()), QList<int>{0});
-        QCOMPARE(g.Row(), 1);
+        QCOMPARE(g.row(), 1);
         QCOMPARE(probe.moves, QList<int>{1});
         QVERIFY(probe.clicks.isEmpty());
     }
@@ -287,21 +287,21 @@ class TestRecordGrid : public QObject {
         const RecFlags rec = recFromMask(0x02);  // REC on channel 2 only
 
         // First record: every slider, whatever the REC boxes say.
-        t.AppendRecordRow();
-        FillAppendedRecord(t, kSliders, rec, kDelay);
+        t.appendRecordRow();
+        fillAppendedRecord(t, kSliders, rec, kDelay);
         QCOMPARE(t.record(1), expectedRecord(0x02, 0));
 
         // Later records: channel 2 and the delay are new, the rest is copied.
-        ChannelArray moved = kSliders;
+        ChannelValues moved = kSliders;
         for (int& v : moved) v += 100;
-        t.AppendRecordRow();
-        FillAppendedRecord(t, moved, rec, 12);
+        t.appendRecordRow();
+        fillAppendedRecord(t, moved, rec, 12);
         const RecordCells second{91, 192, 93, 94, 95, 96, 97, 98, 12};
         QCOMPARE(t.record(2), second);
 
         moved[1] = 150;
-        t.AppendRecordRow();
-        FillAppendedRecord(t, moved, rec, 13);
+        t.appendRecordRow();
+        fillAppendedRecord(t, moved, rec, 13);
         const RecordCells third{91, 150, 93, 94, 95, 96, 97, 98, 13};
         QCOMPARE(t.record(3), third);
         checkInvariants(t);
@@ -310,8 +310,8 @@ class TestRecordGrid : public QObject {
     void fillAppendedRecordAfterLoadedRecords() {
         RecordTable t;
         t.appendRecords(patterns(3));
-        t.AppendRecordRow();
-        FillAppendedRecord(t, kSliders, recFromMask(0x81), kDelay);
+        t.appendRecordRow();
+        fillAppendedRecord(t, kSliders, recFromMask(0x81), kDelay);
         QCOMPARE(t.record(4), expectedRecord(0x81, 3));
         QCOMPARE(t.record(3), pattern(3));
     }

@@ -1,7 +1,7 @@
 #include <QtTest>
 
 #include "record_patterns.h"
-#include "record_table.h"
+#include "recorder/record_table.h"
 
 using namespace velmora;
 using namespace velmora::test;
@@ -33,11 +33,11 @@ class TestRecordTable : public QObject {
   private slots:
     void startsEmptyWithHeader() {
         RecordTable t;
-        QCOMPARE(t.RecordCount(), 0);
+        QCOMPARE(t.recordCount(), 0);
         checkInvariants(t);
         const char* header[] = {"Record", "CH1", "CH2", "CH3", "CH4",
                                 "CH5",    "CH6", "CH7", "CH8", "DELAY"};
-        for (int col = 0; col < kColumns; ++col) QCOMPARE(t.cellText(0, col), header[col]);
+        for (int col = 0; col < kColumnCount; ++col) QCOMPARE(t.cellText(0, col), header[col]);
     }
 
     void insertRecordRow_data() {
@@ -71,9 +71,9 @@ class TestRecordTable : public QObject {
         EventLog log;
         t.setListener(&log);
 
-        t.InsertRecordRow(p);
+        t.insertRecordRow(p);
 
-        QCOMPARE(t.RecordCount(), n + 1);
+        QCOMPARE(t.recordCount(), n + 1);
         checkInvariants(t);
         QCOMPARE(rowIds(t), ids);
         QCOMPARE(log.events, events);
@@ -81,11 +81,11 @@ class TestRecordTable : public QObject {
 
     void appendRecordRowOnEmptyAndFilled() {
         RecordTable t;
-        t.AppendRecordRow();
-        QCOMPARE(t.RecordCount(), 1);
+        t.appendRecordRow();
+        QCOMPARE(t.recordCount(), 1);
         checkInvariants(t);
         t.writeRecord(1, pattern(1));
-        t.AppendRecordRow();
+        t.appendRecordRow();
         t.writeRecord(2, pattern(2));
         checkInvariants(t);
         QCOMPARE(rowIds(t), (QList<int>{1, 2}));
@@ -119,7 +119,7 @@ class TestRecordTable : public QObject {
 
         t.removeRecord(r);
 
-        QCOMPARE(t.RecordCount(), n - 1);
+        QCOMPARE(t.recordCount(), n - 1);
         checkInvariants(t);
         QCOMPARE(rowIds(t), ids);
         QCOMPARE(log.events, events);
@@ -140,11 +140,11 @@ class TestRecordTable : public QObject {
 
         t.clear();
 
-        QCOMPARE(t.RecordCount(), 0);
+        QCOMPARE(t.recordCount(), 0);
         checkInvariants(t);
         QCOMPARE(log.events, (QStringList{"aboutToReset", "reset"}));
         // The next record starts from a blank row, not from a leftover.
-        t.AppendRecordRow();
+        t.appendRecordRow();
         QCOMPARE(rowIds(t), QList<int>{0});
     }
 
@@ -169,7 +169,7 @@ class TestRecordTable : public QObject {
         for (int k = n + 1; k <= n + added; ++k) more.push_back(pattern(k));
         t.appendRecords(more);
 
-        QCOMPARE(t.RecordCount(), n + added);
+        QCOMPARE(t.recordCount(), n + added);
         checkInvariants(t);
         QList<int> ids;
         for (int k = 1; k <= n + added; ++k) ids << k;
@@ -203,15 +203,15 @@ class TestRecordTable : public QObject {
 
         bool thrown = false;
         try {
-            if (op == "insert") t.InsertRecordRow(arg);
+            if (op == "insert") t.insertRecordRow(arg);
             if (op == "remove") t.removeRecord(arg);
             if (op == "write") t.write(arg, 1, 7);
-        } catch (const VelmoraError&) {
+        } catch (const CommandError&) {
             thrown = true;
         }
 
         QVERIFY(thrown);
-        QCOMPARE(t.RecordCount(), n);
+        QCOMPARE(t.recordCount(), n);
         QCOMPARE(rowIds(t), before);
         QVERIFY(log.events.isEmpty());
     }
@@ -258,7 +258,7 @@ class TestRecordTable : public QObject {
             try {
                 t.strictRead(row, col);
                 QFAIL("strict read of a non-number succeeded");
-            } catch (const VelmoraError& e) {
+            } catch (const CommandError& e) {
                 QCOMPARE(QString::fromUtf8(e.what()), error);
             }
         }
@@ -276,7 +276,7 @@ class TestRecordTable : public QObject {
         QFETCH(int, value);
         QFETCH(QString, text);
         RecordTable t;
-        t.AppendRecordRow();
+        t.appendRecordRow();
         t.write(1, 5, value);
         QCOMPARE(QString::fromStdString(t.cellText(1, 5)), text);
         QCOMPARE(t.strictRead(1, 5), value);

@@ -2,9 +2,9 @@
 #include <QSignalSpy>
 #include <QtTest>
 
-#include "record_grid.h"
+#include "recorder/record_grid.h"
 #include "record_patterns.h"
-#include "record_table_model.h"
+#include "recorder/record_table_model.h"
 
 using namespace velmora;
 using namespace velmora::test;
@@ -134,14 +134,14 @@ class TestRecordTableModel : public QObject {
 
         const QString name = op.section(' ', 0, 0);
         const int arg = op.section(' ', 1, 1).toInt();
-        const ChannelArray sliders{1, 2, 3, 4, 5, 6, 7, 8};
-        if (name == "new") NewRecordAt(g.table(), arg, sliders, RecFlags{}, 5);
-        if (name == "paste") PasteRecordAfter(g.table(), arg, pattern(9));
+        const ChannelValues sliders{1, 2, 3, 4, 5, 6, 7, 8};
+        if (name == "new") insertNewRecord(g.table(), arg, sliders, RecFlags{}, 5);
+        if (name == "paste") pasteRecordAfter(g.table(), arg, pattern(9));
         if (name == "delete") {
             g.setRow(arg);
-            DeleteCurrentRecord(g);
+            deleteCurrentRecord(g);
         }
-        if (name == "clear") ClearRecordTable(g);
+        if (name == "clear") clearRecordTable(g);
         if (name == "load") {
             std::vector<RecordCells> more;
             for (int k = 0; k < arg; ++k) more.push_back(pattern(20 + k));
@@ -158,7 +158,7 @@ class TestRecordTableModel : public QObject {
         RecordTable t;
         RecordTableModel m(t);
         QSignalSpy headers(&m, &QAbstractItemModel::headerDataChanged);
-        t.AppendRecordRow();
+        t.appendRecordRow();
         QCOMPARE(headers.count(), 1);
         QCOMPARE(headers.at(0).at(0).value<Qt::Orientation>(), Qt::Vertical);
         QCOMPARE(m.headerData(0, Qt::Vertical).toString(), QStringLiteral("1"));
@@ -171,9 +171,9 @@ class TestRecordTableModel : public QObject {
         RecordTable t;
         { RecordTableModel m(t); }
         // No listener left behind: changes after the model is gone are safe.
-        t.AppendRecordRow();
-        t.AppendRecordRow();
-        QCOMPARE(t.RecordCount(), 2);
+        t.appendRecordRow();
+        t.appendRecordRow();
+        QCOMPARE(t.recordCount(), 2);
     }
 };
 

@@ -2,10 +2,10 @@
 
 #include <memory>
 
-#include "fake_port.h"
-#include "port_names.h"
-#include "serial_link.h"
-#include "virtual_pacer.h"
+#include "support/fake_port.h"
+#include "serial/port_names.h"
+#include "serial/serial_link.h"
+#include "support/virtual_pacer.h"
 
 using namespace velmora;
 using velmora::test::FakePort;
@@ -15,7 +15,7 @@ namespace {
 
 using Event = FakePort::Event;
 
-const LineState kConnected{4800, 8, 0, 2, LineState::DtrDisable, LineState::RtsEnable};
+const LineState kConnected{4800, 8, 0, 2, LineState::kDtrDisable, LineState::kRtsEnable};
 
 // Hands out scripted ports and remembers what was asked for.
 struct Opener {
@@ -25,7 +25,7 @@ struct Opener {
     FakePort* last = nullptr;
     std::vector<std::string> devices;
     std::vector<std::uint8_t> pending;  // input waiting on the next port
-    LineState reported{9600, 7, 1, 1, LineState::DtrEnable, LineState::RtsDisable};
+    LineState reported{9600, 7, 1, 1, LineState::kDtrEnable, LineState::kRtsDisable};
     bool fail = false;
 
     PortOpener fn() {
@@ -54,15 +54,15 @@ class TestConnection : public QObject {
         VirtualPacer pacer;
         Opener opener(pacer);
         SerialLink link;
-        link.PortName = "COM3";
+        link.portName = "COM3";
         std::string why;
-        QVERIFY(Connect(link, opener.fn(), "/dev/ttyUSB1", why));
+        QVERIFY(openLink(link, opener.fn(), "/dev/ttyUSB1", why));
         QVERIFY(link.connected());
         QCOMPARE(opener.devices, std::vector<std::string>{"/dev/ttyUSB1"});
-        QCOMPARE(link.PortName, std::string("COM3"));
+        QCOMPARE(link.portName, std::string("COM3"));
         FakePort& port = *opener.last;
         QCOMPARE(port.lineState(), kConnected);
-        QCOMPARE(link.LineSettings, kConnected);
+        QCOMPARE(link.lineSettings, kConnected);
         QVERIFY(port.written().empty());
         bool dtrOff = false, rtsOn = false;
         for (const auto& e : port.events) {
@@ -90,15 +90,15 @@ class TestConnection : public QObject {
         for (int i = 0; i < pending; ++i) opener.pending.push_back(std::uint8_t(0xA0 + i));
         SerialLink link;
         std::string why;
-        QVERIFY(Connect(link, opener.fn(), "/dev/ttyS0", why));
+        QVERIFY(openLink(link, opener.fn(), "/dev/ttyS0", why));
         QCOMPARE(int(opener.last->unread()), left);
         QVERIFY(opener.last->written().empty());
         QVERIFY(pacer.sleeps.empty());  // a single read that does not wait
         QCOMPARE(opener.last->reads, 1);
         // The drop lands in the frame buffer, which the next frame overwrites.
-        if (pending > 0) QCOMPARE(link.FrameBuffer[0], 0xA0);
-        SendPositions(link, {150, 150, 150, 150, 150, 150, 150, 150});
-        QCOMPARE(link.FrameBuffer[0], 0x4B);
+        if (pending > 0) QCOMPARE(link.frameBuffer[0], 0xA0);
+        sendPositions(link, {150, 150, 150, 150, 150, 150, 150, 150});
+        QCOMPARE(link.frameBuffer[0], 0x4B);
     }
 
     void openFailureLeavesNoPort() {
@@ -107,16 +107,16 @@ class TestConnection : public QObject {
         opener.fail = true;
         SerialLink link;
         std::string why;
-        QVERIFY(!Connect(link, opener.fn(), "/dev/ttyUSB0", why));
+        QVERIFY(!openLink(link, opener.fn(), "/dev/ttyUSB0", why));
         QVERIFY(!link.connected());
         QCOMPARE(why, std::string("/dev/ttyUSB0: in use by another program"));
-        SendPositions(link, {150, 150, 150, 150, 150, 150, 150, 150});  // nothing to write to
+        sendPositions(link, {150, 150, 150, 150, 150, 150, 150, 150});  // nothing to write to
     }
 
     void silentOpenFailureStillSaysWhy() {
         SerialLink link;
         std::string why;
-        QVERIFY(!Connect(
+        QVERIFY(!openLink(
             link, [](const std::string&, std::string&) { return std::unique_ptr<BytePort>(); },
             "/dev/ttyS3", why));
         QVERIFY(!why.empty());
@@ -127,17 +127,17 @@ class TestConnection : public QObject {
         Opener opener(pacer);
         SerialLink link;
         std::string why;
-        QVERIFY(Connect(link, opener.fn(), "/dev/ttyUSB0", why));
+        QVERIFY(openLink(link, opener.fn(), "/dev/ttyUSB0", why));
         // Left behind by the first connection; the next connect must not reuse it.
-        link.LineSettings = {1200, 7, 2, 1, LineState::DtrEnable, LineState::RtsDisable};
-        Disconnect(link);
+        link.lineSettings = {1200, 7, 2, 1, LineState::kDtrEnable, LineState::kRtsDisable};
+        closeLink(link);
         QVERIFY(!link.connected());
-        QCOMPARE(link.LineSettings.baudRate, 1200);  // a disconnect leaves it alone
+        QCOMPARE(link.lineSettings.baudRate, 1200);  // a disconnect leaves it alone
 
-        opener.reported = {115200, 5, 3, 0, LineState::DtrEnable, LineState::RtsDisable};
-        QVERIFY(Connect(link, opener.fn(), "/dev/ttyUSB0", why));
+        opener.reported = {115200, 5, 3, 0, LineState::kDtrEnable, LineState::kRtsDisable};
+        QVERIFY(openLink(link, opener.fn(), "/dev/ttyUSB0", why));
         QCOMPARE(opener.last->lineState(), kConnected);
-        QCOMPARE(link.LineSettings, kConnected);
+        QCOMPARE(link.lineSettings, kConnected);
         QCOMPARE(opener.devices.size(), std::size_t(2));
     }
 
@@ -146,11 +146,11 @@ class TestConnection : public QObject {
         Opener opener(pacer);
         SerialLink link;
         std::string why;
-        QVERIFY(Connect(link, opener.fn(), "/dev/ttyUSB0", why));
-        Disconnect(link);
-        const PositionFrame before = link.FrameBuffer;
-        SendPositions(link, {90, 90, 90, 90, 90, 90, 90, 90});
-        QCOMPARE(link.FrameBuffer, before);
+        QVERIFY(openLink(link, opener.fn(), "/dev/ttyUSB0", why));
+        closeLink(link);
+        const PositionFrame before = link.frameBuffer;
+        sendPositions(link, {90, 90, 90, 90, 90, 90, 90, 90});
+        QCOMPARE(link.frameBuffer, before);
     }
 
     void order_data() {

@@ -2,7 +2,7 @@
 #include <QtTest>
 #include <string>
 
-#include "open_failure.h"
+#include "serial/open_failure.h"
 
 using namespace velmora;
 
@@ -44,7 +44,7 @@ class TestOpenFailure : public QObject {
         QFETCH(QString, device);
         QFETCH(QString, system);
         QFETCH(QString, text);
-        const std::string shown = OpenFailureText(kind, device.toStdString(), system.toStdString());
+        const std::string shown = openFailureText(kind, device.toStdString(), system.toStdString());
         QCOMPARE(QString::fromStdString(shown), text);
     }
 };

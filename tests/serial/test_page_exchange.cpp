@@ -2,10 +2,10 @@
 
 #include <memory>
 
-#include "fake_board.h"
-#include "fake_port.h"
-#include "serial_link.h"
-#include "virtual_pacer.h"
+#include "support/fake_board.h"
+#include "support/fake_port.h"
+#include "serial/serial_link.h"
+#include "support/virtual_pacer.h"
 
 using namespace velmora;
 using velmora::test::FakeBoard;
@@ -28,17 +28,23 @@ std::vector<std::uint8_t> vec(const QByteArray& a) {
 
 QByteArray page(std::uint8_t first, std::uint8_t step) {
     QByteArray p(kPageSize, 0);
-    for (int i = 0; i < kPageSize; ++i) p[i] = char(first + step * i);
+    for (int i = 0; i < int(kPageSize); ++i) p[i] = char(first + step * i);
     return p;
+}
+
+std::span<const std::uint8_t, kPageSize> pageOf(const QByteArray& bytes) {
+    Q_ASSERT(bytes.size() == qsizetype(kPageSize));
+    return std::span<const std::uint8_t, kPageSize>(
+        reinterpret_cast<const std::uint8_t*>(bytes.constData()), kPageSize);
 }
 
 QByteArray withCheck(QByteArray msg) {
     msg.append(char(
-        XorSum(reinterpret_cast<const std::uint8_t*>(msg.constData()), std::size_t(msg.size()))));
+        xorSum(reinterpret_cast<const std::uint8_t*>(msg.constData()), std::size_t(msg.size()))));
     return msg;
 }
 
-const LineState kConnected{4800, 8, 0, 2, LineState::DtrDisable, LineState::RtsEnable};
+const LineState kConnected{4800, 8, 0, 2, LineState::kDtrDisable, LineState::kRtsEnable};
 
 // A connected link on a scripted port; the connect's own events are cleared.
 struct Rig {
@@ -48,7 +54,7 @@ struct Rig {
 
     Rig() {
         std::string why;
-        const bool ok = Connect(
+        const bool ok = openLink(
             link,
             [this](const std::string&, std::string&) {
                 auto p = std::make_unique<FakePort>(pacer);
@@ -69,11 +75,10 @@ struct Rig {
     }
 
     // A read of page `pageNo` into `got`, or a write of `data` to it.
-    std::uint8_t got[35] = {};
-    int exchange(bool reading, int pageNo, const QByteArray& data = QByteArray(kPageSize, 0)) {
-        return reading ? ReadPage(link, pacer, got, pageNo)
-                       : WritePage(link, pacer,
-                                   reinterpret_cast<const std::uint8_t*>(data.constData()), pageNo);
+    std::array<std::uint8_t, kPageSize> got{};
+    PageResult exchange(bool reading, int pageNo,
+                        const QByteArray& data = QByteArray(kPageSize, 0)) {
+        return reading ? readPage(link, pacer, got, pageNo) : writePage(link, pacer, pageOf(data), pageNo);
     }
 
     std::vector<Event> eventsOf(Event::Kind kind) const {
@@ -100,7 +105,7 @@ struct Rig {
         QCOMPARE(ev.back().kind, Event::Dtr);
         // Only DTR changed: the line keeps the connect's settings.
         QCOMPARE(port->lineState(), kConnected);
-        QCOMPARE(link.LineSettings, kConnected);
+        QCOMPARE(link.lineSettings, kConnected);
     }
 };
 
@@ -122,8 +127,8 @@ class TestPageExchange : public QObject {
         QFETCH(int, pageNo);
         QFETCH(QByteArray, request);
         Rig rig;
-        std::uint8_t buf[35] = {};
-        ReadPage(rig.link, rig.pacer, buf, pageNo);
+        std::array<std::uint8_t, kPageSize> buf{};
+        readPage(rig.link, rig.pacer, buf, pageNo);
         const auto writes = rig.eventsOf(Event::Write);
         QCOMPARE(writes.size(), std::size_t(1));
         QCOMPARE(bytesOf(writes[0].bytes), request);
@@ -162,17 +167,18 @@ class TestPageExchange : public QObject {
         Rig rig;
         if (!stale.isEmpty()) rig.port->feed(vec(stale));
         rig.answer(5, reply, std::uint32_t(delay));
-        std::uint8_t buf[35] = {};
-        QCOMPARE(ReadPage(rig.link, rig.pacer, buf, 7), result);
-        if (result == PageOk) QCOMPARE(bytesOf(buf, kPageSize), reply.mid(2, kPageSize));
+        std::array<std::uint8_t, kPageSize> buf{};
+        QCOMPARE(int(readPage(rig.link, rig.pacer, buf, 7)), result);
+        if (result == int(PageResult::Ok))
+            QCOMPARE(bytesOf(buf.data(), kPageSize), reply.mid(2, kPageSize));
         rig.checkDtrFramesExchange();
     }
 
     void readFromSilentController() {
         Rig rig;
-        std::uint8_t buf[35] = {};
+        std::array<std::uint8_t, kPageSize> buf{};
         const auto t0 = rig.pacer.tickCount();
-        QCOMPARE(ReadPage(rig.link, rig.pacer, buf, 300), int(PageFailed));
+        QCOMPARE(readPage(rig.link, rig.pacer, buf, 300), PageResult::Failed);
         // 115 ms of silence before the request, 5 ms of request, then
         // 130 + 580 + 115 ms of waiting.
         QCOMPARE(rig.eventsOf(Event::Write).front().time, t0 + 115);
@@ -191,17 +197,17 @@ class TestPageExchange : public QObject {
         QFETCH(int, pageNo);
         Rig rig;
         const int readsBefore = rig.port->reads;
-        std::uint8_t buf[35];
+        std::array<std::uint8_t, kPageSize> buf{};
         std::fill(std::begin(buf), std::end(buf), 0xEE);
         const QByteArray data(kPageSize, 1);
-        QCOMPARE(ReadPage(rig.link, rig.pacer, buf, pageNo), int(PageOutOfRange));
-        QCOMPARE(WritePage(rig.link, rig.pacer, reinterpret_cast<const std::uint8_t*>(data.data()),
+        QCOMPARE(readPage(rig.link, rig.pacer, buf, pageNo), PageResult::OutOfRange);
+        QCOMPARE(writePage(rig.link, rig.pacer, pageOf(data),
                            pageNo),
-                 int(PageOutOfRange));
+                 PageResult::OutOfRange);
         QVERIFY(rig.port->events.empty());  // no byte, no DTR
         QCOMPARE(rig.port->reads, readsBefore);
         QCOMPARE(rig.pacer.sleeps.size(), std::size_t(0));
-        QCOMPARE(bytesOf(buf, 35), QByteArray(35, char(0xEE)));
+        QCOMPARE(bytesOf(buf.data(), kPageSize), QByteArray(kPageSize, char(0xEE)));
         QCOMPARE(rig.port->lineState(), kConnected);
     }
 
@@ -227,9 +233,9 @@ class TestPageExchange : public QObject {
         Rig rig;
         rig.answer(1, QByteArray::fromHex("4F4B04"));
         const QByteArray before = data;
-        QCOMPARE(WritePage(rig.link, rig.pacer, reinterpret_cast<const std::uint8_t*>(data.data()),
+        QCOMPARE(writePage(rig.link, rig.pacer, pageOf(data),
                            pageNo),
-                 int(PageOk));
+                 PageResult::Ok);
         QCOMPARE(data, before);
         const auto writes = rig.eventsOf(Event::Write);
         QCOMPARE(writes.size(), std::size_t(3));
@@ -246,7 +252,7 @@ class TestPageExchange : public QObject {
         Rig rig;
         rig.answer(1, QByteArray::fromHex("4F4B04"));
         const QByteArray data(kPageSize, 0);
-        WritePage(rig.link, rig.pacer, reinterpret_cast<const std::uint8_t*>(data.data()), 0);
+        writePage(rig.link, rig.pacer, pageOf(data), 0);
         const auto dtrOn = rig.eventsOf(Event::Dtr).front().time;
         QVERIFY(rig.eventsOf(Event::Write).front().time >= dtrOn + 125);
     }
@@ -272,7 +278,7 @@ class TestPageExchange : public QObject {
                 requestAt = rig.pacer.tickCount();
             }
         };
-        QCOMPARE(rig.exchange(reading, 0), int(PageFailed));  // nobody answers this time
+        QCOMPARE(rig.exchange(reading, 0), PageResult::Failed);  // nobody answers this time
         QCOMPARE(unreadAtRequest, std::size_t(0));
         QCOMPARE(requestAt, t0 + 60 + 115 + std::uint32_t(pause));
         rig.checkDtrFramesExchange();
@@ -301,7 +307,7 @@ class TestPageExchange : public QObject {
         rig.answer(1, reply, std::uint32_t(delay));
         const QByteArray data = page(0x20, 1);
         QCOMPARE(
-            WritePage(rig.link, rig.pacer, reinterpret_cast<const std::uint8_t*>(data.data()), 3),
+            int(writePage(rig.link, rig.pacer, pageOf(data), 3)),
             result);
         rig.checkDtrFramesExchange();
     }
@@ -323,7 +329,7 @@ class TestPageExchange : public QObject {
         const auto t0 = rig.pacer.tickCount();
         for (std::uint32_t t = 0; t < 20000; t += std::uint32_t(every))
             rig.port->feed({0x55}, t0 + t);
-        QCOMPARE(rig.exchange(reading, 0), int(PageFailed));
+        QCOMPARE(rig.exchange(reading, 0), PageResult::Failed);
         QVERIFY(rig.eventsOf(Event::Write).empty());
         QVERIFY(rig.pacer.tickCount() - t0 < 2000);
         const auto dtr = rig.eventsOf(Event::Dtr);
@@ -350,8 +356,8 @@ class TestPageExchange : public QObject {
             rig.answer(5, withCheck(QByteArray(2, 0) + data));
         else
             rig.answer(1, QByteArray::fromHex("4F4B04"));
-        QCOMPARE(rig.exchange(reading, 0, data), int(PageOk));
-        if (reading) QCOMPARE(bytesOf(rig.got, kPageSize), data);
+        QCOMPARE(rig.exchange(reading, 0, data), PageResult::Ok);
+        if (reading) QCOMPARE(bytesOf(rig.got.data(), kPageSize), data);
         QCOMPARE(rig.eventsOf(Event::Write).front().time, t0 + 800 + 115 + std::uint32_t(pause));
     }
 
@@ -388,23 +394,23 @@ class TestPageExchange : public QObject {
             std::copy(data.begin(), data.end(), board.eeprom.begin() + pageNo * kPageSize);
         } else {
             board.afterWriteReply = vec(afterOk);
-            QCOMPARE(WritePage(rig.link, rig.pacer,
-                               reinterpret_cast<const std::uint8_t*>(data.data()), pageNo),
-                     int(PageOk));
+            QCOMPARE(writePage(rig.link, rig.pacer,
+                               pageOf(data), pageNo),
+                     PageResult::Ok);
         }
         if (!stale.isEmpty()) rig.port->feed(vec(stale));
         board.lateReads[pageNo] = lateReplies;
 
         int readOn = 0;
         for (int attempt = 1; attempt <= 4 && readOn == 0; ++attempt) {
-            std::uint8_t buf[35];
+            std::array<std::uint8_t, kPageSize> buf{};
             std::fill(std::begin(buf), std::end(buf), 0xEE);
-            const int result = ReadPage(rig.link, rig.pacer, buf, pageNo);
-            if (result == PageOk) {
-                QCOMPARE(bytesOf(buf, kPageSize), data);
+            const PageResult result = readPage(rig.link, rig.pacer, buf, pageNo);
+            if (result == PageResult::Ok) {
+                QCOMPARE(bytesOf(buf.data(), kPageSize), data);
                 readOn = attempt;
             } else {
-                QCOMPARE(result, int(PageFailed));
+                QCOMPARE(result, PageResult::Failed);
             }
         }
         QCOMPARE(readOn, readOnAttempt);

@@ -2,9 +2,9 @@
 
 #include <memory>
 
-#include "fake_port.h"
-#include "serial_link.h"
-#include "virtual_pacer.h"
+#include "support/fake_port.h"
+#include "serial/serial_link.h"
+#include "support/virtual_pacer.h"
 
 using namespace velmora;
 using velmora::test::FakePort;
@@ -35,7 +35,7 @@ struct Rig {
     Rig() {
         auto p = std::make_unique<FakePort>(pacer);
         port = p.get();
-        link.PortHandle = std::move(p);
+        link.port = std::move(p);
     }
 };
 
@@ -67,11 +67,11 @@ class TestPositionFrame : public QObject {
         QFETCH(QByteArray, frame);
         PositionFrame built;
         built.fill(0x55);
-        BuildPositionFrame(built, values);
+        buildPositionFrame(built, values);
         QCOMPARE(bytesOf(built.data(), built.size()), frame);
     }
 
-    void xorSum_data() {
+    void xorOfBytes_data() {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<int>("sum");
         QTest::newRow("ER") << QByteArray::fromHex("4552") << 0x17;
@@ -81,10 +81,10 @@ class TestPositionFrame : public QObject {
         QTest::newRow("OK and check") << QByteArray::fromHex("4F4B04") << 0;
         QTest::newRow("whole frame") << QByteArray::fromHex("2DB2B7BCCBDAE4EE8F") << 0;
     }
-    void xorSum() {
+    void xorOfBytes() {
         QFETCH(QByteArray, bytes);
         QFETCH(int, sum);
-        QCOMPARE(int(XorSum(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
+        QCOMPARE(int(xorSum(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
                             std::size_t(bytes.size()))),
                  sum);
     }
@@ -100,23 +100,23 @@ class TestPositionFrame : public QObject {
         // 4800 bit/s with 11 bit times a byte, and room for a sluggish adapter.
         QFETCH(int, bytes);
         const double lineMs = bytes * 11 * 1000.0 / 4800;
-        QVERIFY(WriteBoundMs(std::size_t(bytes)) >= 2 * lineMs + 50);
+        QVERIFY(writeBoundMs(std::size_t(bytes)) >= 2 * lineMs + 50);
     }
 
     void withoutPortSendsNothingAndKeepsBuffer() {
         SerialLink link;
-        link.FrameBuffer = {1, 2, 3, 4, 5, 6, 7, 8, 9};
-        SendPositions(link, all(150));
+        link.frameBuffer = {1, 2, 3, 4, 5, 6, 7, 8, 9};
+        sendPositions(link, all(150));
         QVERIFY(!link.connected());
-        QCOMPARE(link.FrameBuffer, (PositionFrame{1, 2, 3, 4, 5, 6, 7, 8, 9}));
+        QCOMPARE(link.frameBuffer, (PositionFrame{1, 2, 3, 4, 5, 6, 7, 8, 9}));
     }
 
     void sendsOneFrameOfNineBytes() {
         Rig rig;
-        SendPositions(rig.link, {90, 100, 110, 120, 150, 180, 200, 220});
+        sendPositions(rig.link, {90, 100, 110, 120, 150, 180, 200, 220});
         QCOMPARE(rig.port->events.size(), std::size_t(1));
         QCOMPARE(bytesOf(rig.port->events[0].bytes), QByteArray::fromHex("2DB2B7BCCBDAE4EE8F"));
-        QCOMPARE(bytesOf(rig.link.FrameBuffer.data(), 9),
+        QCOMPARE(bytesOf(rig.link.frameBuffer.data(), 9),
                  QByteArray::fromHex("2DB2B7BCCBDAE4EE8F"));
         QCOMPARE(rig.pacer.sleeps.size(), std::size_t(0));
     }
@@ -125,7 +125,7 @@ class TestPositionFrame : public QObject {
         Rig rig;
         rig.port->msPerByte = 11 * 1000.0 / 4800;  // the real line
         const auto t0 = rig.pacer.tickCount();
-        SendPositions(rig.link, all(150));
+        sendPositions(rig.link, all(150));
         QCOMPARE(rig.pacer.tickCount() - t0, 21u);  // 20.6 ms on the wire
     }
 
@@ -133,17 +133,17 @@ class TestPositionFrame : public QObject {
         Rig rig;
         rig.port->stuck = true;
         const auto t0 = rig.pacer.tickCount();
-        SendPositions(rig.link, all(150));
-        QCOMPARE(rig.pacer.tickCount() - t0, WriteBoundMs(9));
+        sendPositions(rig.link, all(150));
+        QCOMPARE(rig.pacer.tickCount() - t0, writeBoundMs(9));
         // The next frame goes out as usual.
-        SendPositions(rig.link, all(90));
+        sendPositions(rig.link, all(90));
         QCOMPARE(rig.port->written().size(), std::size_t(18));
     }
 
     void pacedSendWritesFrameAndLastsTwentyMs() {
         Rig rig;
         const auto t0 = rig.pacer.tickCount();
-        SendRecordFrame(rig.link, rig.pacer, all(220));
+        sendRecordFrame(rig.link, rig.pacer, all(220));
         QCOMPARE(bytesOf(rig.port->written()), QByteArray::fromHex("6EEEEEEEEEEEEEEE80"));
         QCOMPARE(rig.port->events[0].time, t0);
         QCOMPARE(rig.pacer.tickCount() - t0, 20u);
@@ -155,26 +155,26 @@ class TestPositionFrame : public QObject {
         Rig rig;
         rig.port->msPerByte = 11 * 1000.0 / 4800;
         const auto t0 = rig.pacer.tickCount();
-        SendRecordFrame(rig.link, rig.pacer, all(150));
+        sendRecordFrame(rig.link, rig.pacer, all(150));
         QCOMPARE(rig.pacer.tickCount() - t0, 21u);
     }
 
     void pacedSendWithoutPortKeepsTime() {
         VirtualPacer pacer;
         SerialLink link;
-        link.FrameBuffer = {1, 2, 3, 4, 5, 6, 7, 8, 9};
+        link.frameBuffer = {1, 2, 3, 4, 5, 6, 7, 8, 9};
         const auto t0 = pacer.tickCount();
-        SendRecordFrame(link, pacer, all(150));
+        sendRecordFrame(link, pacer, all(150));
         QCOMPARE(pacer.tickCount() - t0, 20u);
-        QCOMPARE(link.FrameBuffer, (PositionFrame{1, 2, 3, 4, 5, 6, 7, 8, 9}));
+        QCOMPARE(link.frameBuffer, (PositionFrame{1, 2, 3, 4, 5, 6, 7, 8, 9}));
     }
 
     void pacedSendOnStuckPortIsBounded() {
         Rig rig;
         rig.port->stuck = true;
         const auto t0 = rig.pacer.tickCount();
-        SendRecordFrame(rig.link, rig.pacer, all(150));
-        QCOMPARE(rig.pacer.tickCount() - t0, 20u + WriteBoundMs(9));
+        sendRecordFrame(rig.link, rig.pacer, all(150));
+        QCOMPARE(rig.pacer.tickCount() - t0, 20u + writeBoundMs(9));
     }
 };
 

@@ -11,7 +11,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "qt_serial_port.h"
+#include "serial/qt_serial_port.h"
 
 using namespace velmora;
 
@@ -83,7 +83,7 @@ class TestQtSerialPort : public QObject {
         Pty pty;
         QVERIFY(!pty.slave.empty());
         std::string why;
-        auto port = OpenQtSerialPort(pty.slave, why);
+        auto port = openQtSerialPort(pty.slave, why);
         QVERIFY2(port, why.c_str());
         QVERIFY(dynamic_cast<QtSerialBytePort*>(port.get()));
         const termios tio = settingsOf(*port);
@@ -95,13 +95,13 @@ class TestQtSerialPort : public QObject {
         QVERIFY(!(tio.c_cflag & CRTSCTS));
         QVERIFY(!(tio.c_iflag & (IXON | IXOFF)));
         QCOMPARE(port->lineState(),
-                 (LineState{4800, 8, 0, 2, LineState::DtrDisable, LineState::RtsEnable}));
+                 (LineState{4800, 8, 0, 2, LineState::kDtrDisable, LineState::kRtsEnable}));
     }
 
     void bytesTravelBothWays() {
         Pty pty;
         std::string why;
-        auto port = OpenQtSerialPort(pty.slave, why);
+        auto port = openQtSerialPort(pty.slave, why);
         QVERIFY2(port, why.c_str());
 
         std::uint8_t none[4];
@@ -122,7 +122,7 @@ class TestQtSerialPort : public QObject {
     void readTakesNoMoreThanAsked() {
         Pty pty;
         std::string why;
-        auto port = OpenQtSerialPort(pty.slave, why);
+        auto port = openQtSerialPort(pty.slave, why);
         QVERIFY2(port, why.c_str());
         QCOMPARE(::write(pty.master, "abcdefg", 7), ssize_t(7));
         QCOMPARE(readPort(*port, 2), QByteArray("ab"));
@@ -134,7 +134,7 @@ class TestQtSerialPort : public QObject {
     void lineStateChangesReachTheTty() {
         Pty pty;
         std::string why;
-        auto port = OpenQtSerialPort(pty.slave, why);
+        auto port = openQtSerialPort(pty.slave, why);
         QVERIFY2(port, why.c_str());
         // A pty keeps 8 data bits and no parity whatever it is told, so only
         // rate and stop bits show here.
@@ -151,7 +151,7 @@ class TestQtSerialPort : public QObject {
     void refusedSettingIsNotReported() {
         Pty pty;
         std::string why;
-        auto port = OpenQtSerialPort(pty.slave, why);
+        auto port = openQtSerialPort(pty.slave, why);
         QVERIFY2(port, why.c_str());
         LineState s = port->lineState();
         s.byteSize = 7;
@@ -169,19 +169,19 @@ class TestQtSerialPort : public QObject {
         // A pty has no modem lines; switching DTR must not cost the port.
         Pty pty;
         std::string why;
-        auto port = OpenQtSerialPort(pty.slave, why);
+        auto port = openQtSerialPort(pty.slave, why);
         QVERIFY2(port, why.c_str());
         LineState s = port->lineState();
-        s.dtrControl = LineState::DtrEnable;
+        s.dtrControl = LineState::kDtrEnable;
         port->applyLineState(s);
-        QCOMPARE(port->lineState().dtrControl, int(LineState::DtrEnable));
+        QCOMPARE(port->lineState().dtrControl, int(LineState::kDtrEnable));
         const std::uint8_t er[5] = {0x45, 0x52, 0x01, 0x2C, 0x3A};
         port->startWrite(er, 5);
         QVERIFY(port->waitWritten(1000));
         QCOMPARE(pty.readMaster(5), QByteArray::fromHex("4552012C3A"));
-        s.dtrControl = LineState::DtrDisable;
+        s.dtrControl = LineState::kDtrDisable;
         port->applyLineState(s);
-        QCOMPARE(port->lineState().dtrControl, int(LineState::DtrDisable));
+        QCOMPARE(port->lineState().dtrControl, int(LineState::kDtrDisable));
         QCOMPARE(::write(pty.master, "K", 1), ssize_t(1));
         QCOMPARE(readPort(*port, 1), QByteArray("K"));
         QCOMPARE(::cfgetospeed(&static_cast<const termios&>(settingsOf(*port))), speed_t(B4800));
@@ -191,7 +191,7 @@ class TestQtSerialPort : public QObject {
         // The board's end goes away, as when a USB adapter is pulled out.
         Pty pty;
         std::string why;
-        auto port = OpenQtSerialPort(pty.slave, why);
+        auto port = openQtSerialPort(pty.slave, why);
         QVERIFY2(port, why.c_str());
         int told = 0;
         port->setDeviceGoneHandler([&] { ++told; });
@@ -220,7 +220,7 @@ class TestQtSerialPort : public QObject {
     void hangUpFoundByARead() {
         Pty pty;
         std::string why;
-        auto port = OpenQtSerialPort(pty.slave, why);
+        auto port = openQtSerialPort(pty.slave, why);
         QVERIFY2(port, why.c_str());
         int told = 0;
         port->setDeviceGoneHandler([&] { ++told; });
@@ -236,21 +236,21 @@ class TestQtSerialPort : public QObject {
     void secondOpenIsRefused() {
         Pty pty;
         std::string why;
-        auto first = OpenQtSerialPort(pty.slave, why);
+        auto first = openQtSerialPort(pty.slave, why);
         QVERIFY2(first, why.c_str());
-        auto second = OpenQtSerialPort(pty.slave, why);
+        auto second = openQtSerialPort(pty.slave, why);
         QVERIFY(!second);
         QVERIFY2(why.find("używany przez inny program") != std::string::npos, why.c_str());
         QVERIFY(why.find(pty.slave) != std::string::npos);
         // Released, the device opens again.
         first.reset();
         why.clear();
-        QVERIFY2(OpenQtSerialPort(pty.slave, why), why.c_str());
+        QVERIFY2(openQtSerialPort(pty.slave, why), why.c_str());
     }
 
     void missingDeviceSaysWhy() {
         std::string why;
-        QVERIFY(!OpenQtSerialPort("/dev/ttyVELMORA-none", why));
+        QVERIFY(!openQtSerialPort("/dev/ttyVELMORA-none", why));
         QVERIFY(!why.empty());
         QVERIFY(why.find("/dev/ttyVELMORA-none") != std::string::npos);
         QVERIFY2(why.find("nie ma takiego urządzenia") != std::string::npos, why.c_str());
@@ -261,7 +261,7 @@ class TestQtSerialPort : public QObject {
         Pty pty;
         QVERIFY(::chmod(pty.slave.c_str(), 0) == 0);
         std::string why;
-        QVERIFY(!OpenQtSerialPort(pty.slave, why));
+        QVERIFY(!openQtSerialPort(pty.slave, why));
         QVERIFY2(why.find("„dialout”") != std::string::npos, why.c_str());
     }
 };

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <numeric>
 
-#include "fake_port.h"
-#include "serial_link.h"
-#include "virtual_pacer.h"
+#include "support/fake_port.h"
+#include "serial/serial_link.h"
+#include "support/virtual_pacer.h"
 
 using namespace velmora;
 using velmora::test::FakePort;
@@ -40,7 +40,7 @@ class TestTimedIo : public QObject {
         QFETCH(int, waited);
         std::uint8_t buf[32] = {};
         const auto t0 = pacer->tickCount();
-        QCOMPARE(TimedRead(*port, *pacer, buf, std::size_t(n)), std::size_t(0));
+        QCOMPARE(timedRead(*port, *pacer, buf, std::size_t(n)), std::size_t(0));
         QCOMPARE(int(pacer->tickCount() - t0), waited);
         // Polls every 5 ms, reading before each pause.
         QVERIFY(std::all_of(pacer->sleeps.begin(), pacer->sleeps.end(),
@@ -53,7 +53,7 @@ class TestTimedIo : public QObject {
         const auto t0 = pacer->tickCount();
         port->feed({0x11, 0x22}, t0);
         port->feed({0x33}, t0 + 40);
-        QCOMPARE(TimedRead(*port, *pacer, buf, 5), std::size_t(3));
+        QCOMPARE(timedRead(*port, *pacer, buf, 5), std::size_t(3));
         QCOMPARE(pacer->tickCount() - t0, 175u);
         QCOMPARE(buf[0], 0x11);
         QCOMPARE(buf[1], 0x22);
@@ -68,7 +68,7 @@ class TestTimedIo : public QObject {
         port->feed({2}, t0 + 20);
         port->feed({3}, t0 + 60);
         port->feed({4}, t0 + 60);
-        QCOMPARE(TimedRead(*port, *pacer, buf, 3), std::size_t(3));
+        QCOMPARE(timedRead(*port, *pacer, buf, 3), std::size_t(3));
         QCOMPARE(pacer->tickCount() - t0, 60u);
         QCOMPARE(buf[2], 3);
         QCOMPARE(port->unread(), std::size_t(1));  // never reads beyond n
@@ -78,7 +78,7 @@ class TestTimedIo : public QObject {
         std::uint8_t b = 0;
         const auto t0 = pacer->tickCount();
         port->feed({0x42}, t0 + 115);  // exactly at the deadline
-        QCOMPARE(TimedRead(*port, *pacer, &b, 1), std::size_t(0));
+        QCOMPARE(timedRead(*port, *pacer, &b, 1), std::size_t(0));
         QCOMPARE(port->unread(), std::size_t(1));
     }
 
@@ -86,7 +86,7 @@ class TestTimedIo : public QObject {
         // Input already waiting is collected without a single pause.
         std::uint8_t b = 0;
         port->feed({0x42});
-        QCOMPARE(TimedRead(*port, *pacer, &b, 1), std::size_t(1));
+        QCOMPARE(timedRead(*port, *pacer, &b, 1), std::size_t(1));
         QCOMPARE(b, 0x42);
         QVERIFY(pacer->sleeps.empty());
     }
@@ -94,25 +94,25 @@ class TestTimedIo : public QObject {
     void vanishedDeviceIsNotWaitedFor() {
         // An adapter pulled out: nothing will come, so nothing is waited for,
         // neither by a read nor by a whole page exchange.
-        std::uint8_t buf[35] = {};
+        std::array<std::uint8_t, kPageSize> buf{};
         const auto t0 = pacer->tickCount();
         port->unplug();
-        QCOMPARE(TimedRead(*port, *pacer, buf, 32), std::size_t(0));
+        QCOMPARE(timedRead(*port, *pacer, buf.data(), buf.size()), std::size_t(0));
         QCOMPARE(pacer->tickCount(), t0);
 
         SerialLink link;
         auto owned = std::make_unique<FakePort>(*pacer);
         owned->unplug();
-        link.PortHandle = std::move(owned);
-        QCOMPARE(ReadPage(link, *pacer, buf, 3), int(PageFailed));
-        QCOMPARE(WritePage(link, *pacer, buf, 3), int(PageFailed));
-        QVERIFY(pacer->tickCount() - t0 <= WriteBoundMs(37));
+        link.port = std::move(owned);
+        QCOMPARE(readPage(link, *pacer, buf, 3), PageResult::Failed);
+        QCOMPARE(writePage(link, *pacer, buf, 3), PageResult::Failed);
+        QVERIFY(pacer->tickCount() - t0 <= writeBoundMs(37));
     }
 
     void deadlineSurvivesTickWrap() {
         std::uint8_t b = 0;
         pacer->advance(0xFFFFFFFFu - pacer->tickCount() - 50);  // 50 ms before the wrap
-        QCOMPARE(TimedRead(*port, *pacer, &b, 1), std::size_t(0));
+        QCOMPARE(timedRead(*port, *pacer, &b, 1), std::size_t(0));
         QCOMPARE(pacer->sleeps.size(), std::size_t(23));
     }
 
@@ -133,7 +133,7 @@ class TestTimedIo : public QObject {
         port->onWrite = [&](const std::vector<std::uint8_t>&) { pacer->advance(handOverMs); };
         std::vector<std::uint8_t> bytes(std::size_t(n), 0xA5);
         const auto t0 = pacer->tickCount();
-        TimedWrite(*port, *pacer, bytes.data(), bytes.size());
+        timedWrite(*port, *pacer, bytes.data(), bytes.size());
         QCOMPARE(port->written(), bytes);
         QCOMPARE(int(pacer->tickCount() - t0), std::max(n, handOverMs));
         const int sleptTotal = std::accumulate(pacer->sleeps.begin(), pacer->sleeps.end(), 0);
@@ -144,7 +144,7 @@ class TestTimedIo : public QObject {
         port->msPerByte = 3;
         std::uint8_t bytes[5] = {};
         const auto t0 = pacer->tickCount();
-        TimedWrite(*port, *pacer, bytes, 5);
+        timedWrite(*port, *pacer, bytes, 5);
         QCOMPARE(pacer->tickCount() - t0, 15u);
         QCOMPARE(port->events[0].time, t0);  // handed over before the pause
     }
@@ -153,8 +153,8 @@ class TestTimedIo : public QObject {
         port->stuck = true;
         std::uint8_t bytes[4] = {};
         const auto t0 = pacer->tickCount();
-        TimedWrite(*port, *pacer, bytes, 4);
-        QCOMPARE(pacer->tickCount() - t0, 4u + WriteBoundMs(4));
+        timedWrite(*port, *pacer, bytes, 4);
+        QCOMPARE(pacer->tickCount() - t0, 4u + writeBoundMs(4));
     }
 };
 

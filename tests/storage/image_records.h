@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "record_table.h"
+#include "recorder/record_table.h"
 
 namespace velmora::test {
 

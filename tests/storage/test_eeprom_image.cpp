@@ -3,9 +3,9 @@
 #include <optional>
 #include <vector>
 
-#include "eeprom_image.h"
+#include "storage/eeprom_image.h"
 #include "image_records.h"
-#include "record_table.h"
+#include "recorder/record_table.h"
 
 using namespace velmora;
 using velmora::test::Records;
@@ -31,7 +31,7 @@ QByteArray bytesOf(const std::uint8_t* p, std::size_t n) {
 QByteArray expectedImage(const Records& records, bool loop, int pages) {
     QByteArray image;
     for (std::size_t i = 0; i < records.size(); ++i) {
-        const EepromRecord r = EncodeEepromRecord(records[i], loop && i == 0);
+        const EepromRecord r = encodeEepromRecord(records[i], loop && i == 0);
         image += bytesOf(r.data(), r.size());
     }
     image += QByteArray(10, '\0');
@@ -63,7 +63,7 @@ Decoded decode(const std::vector<EepromPage>& pages) {
                 break;
             case ImageDecoder::Step::NeedPage: {
                 const auto i = std::size_t(d.nextPage());
-                d.addPage(i < pages.size() ? pages[i].data() : blank.data());
+                d.addPage(i < pages.size() ? pages[i] : blank);
                 break;
             }
         }
@@ -101,18 +101,18 @@ class TestEepromImage : public QObject {
         QFETCH(RecordCells, cells);
         QFETCH(bool, loopBit);
         QFETCH(QByteArray, bytes);
-        const EepromRecord r = EncodeEepromRecord(cells, loopBit);
+        const EepromRecord r = encodeEepromRecord(cells, loopBit);
         QCOMPARE(bytesOf(r.data(), r.size()), bytes);
     }
 
     void tableRecordReadsLeniently() {
         RecordTable t = tableOf({rec(500), rec(600)});
-        t.write(1, 3, kBlank);
-        t.write(2, 9, kBlank);
-        const EepromRecord first = EncodeTableRecord(t, 1, true);
+        t.write(1, 3, kBlankCell);
+        t.write(2, 9, kBlankCell);
+        const EepromRecord first = encodeTableRecord(t, 1, true);
         QCOMPARE(bytesOf(first.data(), first.size()), QByteArray::fromHex("81F49696009696969696"));
         // Only record 1 carries the loop flag; a blank delay becomes 0.
-        const EepromRecord second = EncodeTableRecord(t, 2, true);
+        const EepromRecord second = encodeTableRecord(t, 2, true);
         QCOMPARE(bytesOf(second.data(), second.size()),
                  QByteArray::fromHex("00009696969696969696"));
     }
@@ -137,7 +137,7 @@ class TestEepromImage : public QObject {
         QFETCH(bool, complete);
         for (bool loop : {false, true}) {
             const Records recs = sequence(records);
-            const UploadPlan plan = PlanUpload(tableOf(recs), loop);
+            const UploadPlan plan = planUpload(tableOf(recs), loop);
             QCOMPARE(int(plan.pages.size()), pages);
             QCOMPARE(plan.complete, complete);
             QByteArray got;
@@ -147,16 +147,16 @@ class TestEepromImage : public QObject {
     }
 
     void pageLayoutExamples() {
-        const UploadPlan three = PlanUpload(tableOf(sequence(3)), false);
+        const UploadPlan three = planUpload(tableOf(sequence(3)), false);
         QCOMPARE(three.pages.size(), std::size_t(1));
         const QByteArray page0 = bytesOf(three.pages[0].data(), kPageSize);
         QCOMPARE(page0.right(2), QByteArray(2, '\0'));
-        QCOMPARE(page0.mid(20, 10), bytesOf(EncodeEepromRecord(sequence(3)[2], false).data(), 10));
+        QCOMPARE(page0.mid(20, 10), bytesOf(encodeEepromRecord(sequence(3)[2], false).data(), 10));
 
-        const UploadPlan sixteen = PlanUpload(tableOf(sequence(16)), false);
+        const UploadPlan sixteen = planUpload(tableOf(sequence(16)), false);
         QCOMPARE(sixteen.pages.size(), std::size_t(6));
         QCOMPARE(bytesOf(sixteen.pages[4].data(), kPageSize).right(10),
-                 bytesOf(EncodeEepromRecord(sequence(16)[15], false).data(), 10));
+                 bytesOf(encodeEepromRecord(sequence(16)[15], false).data(), 10));
         QCOMPARE(bytesOf(sixteen.pages[5].data(), kPageSize), QByteArray(kPageSize, '\0'));
     }
 
@@ -197,7 +197,7 @@ class TestEepromImage : public QObject {
         QFETCH(bool, loop);
         QFETCH(Records, back);
         QFETCH(std::optional<bool>, loopBack);
-        const Decoded d = decode(PlanUpload(tableOf(table), loop).pages);
+        const Decoded d = decode(planUpload(tableOf(table), loop).pages);
         QCOMPARE(d.records, back);
         QCOMPARE(d.loop, loopBack);
         const int n = int(back.size());
@@ -264,17 +264,17 @@ class TestEepromImage : public QObject {
         QFETCH(UploadProblem::Kind, kind);
         QFETCH(int, record);
         const RecordTable t = tableOf(table);
-        const UploadProblem p = UploadProblems(t, loop);
+        const UploadProblem p = findUploadProblem(t, loop);
         QCOMPARE(p.kind, kind);
         QCOMPARE(p.record, record);
         QCOMPARE(p.text.isEmpty(), !p);
         // No problem reported exactly when the controller gives the table back.
-        const Decoded d = decode(PlanUpload(t, loop).pages);
+        const Decoded d = decode(planUpload(t, loop).pages);
         QCOMPARE(d.records == table, !p);
     }
 
     void tooManyRecordsWarning() {
-        const UploadProblem p = UploadProblems(tableOf(sequence(1700)), false);
+        const UploadProblem p = findUploadProblem(tableOf(sequence(1700)), false);
         QCOMPARE(p.kind, UploadProblem::Kind::TooManyRecords);
         QCOMPARE(p.text, QStringLiteral("Lista ma 1700 rekordów, a pamięć sterownika mieści "
                                         "najwyżej 1638; zapisanych zostanie tylko pierwszych "
@@ -285,7 +285,7 @@ class TestEepromImage : public QObject {
     // it was: decoding then goes on to the same records. Tried at every step
     // of a two-page image, and after all 512 pages were used.
     void decoderRefusesCallsOutOfTurn() {
-        const std::vector<EepromPage> twoPages = PlanUpload(tableOf(sequence(5)), true).pages;
+        const std::vector<EepromPage> twoPages = planUpload(tableOf(sequence(5)), true).pages;
         QCOMPARE(twoPages.size(), std::size_t(2));
         EepromPage ff;
         ff.fill(0xFF);
@@ -302,7 +302,7 @@ class TestEepromImage : public QObject {
                     if (steps++ == misuseAt) {
                         misused = true;
                         if (step != ImageDecoder::Step::NeedPage)
-                            QVERIFY_THROWS_EXCEPTION(std::logic_error, d.addPage(ff.data()));
+                            QVERIFY_THROWS_EXCEPTION(std::logic_error, d.addPage(ff));
                         if (step != ImageDecoder::Step::Record)
                             QVERIFY_THROWS_EXCEPTION(std::logic_error, d.takeRecord());
                         QCOMPARE(d.step(), step);
@@ -311,7 +311,7 @@ class TestEepromImage : public QObject {
                     if (step == ImageDecoder::Step::Record) {
                         out.records.push_back(d.takeRecord());
                     } else {
-                        d.addPage((*pages)[std::size_t(d.nextPage())].data());
+                        d.addPage((*pages)[std::size_t(d.nextPage())]);
                     }
                 }
                 QCOMPARE(out.records, clean.records);
@@ -324,9 +324,9 @@ class TestEepromImage : public QObject {
 
     void blankDelayEndsTheImage() {
         RecordTable t = tableOf({rec(1), rec(2), rec(3)});
-        t.write(2, 9, kBlank);
-        QCOMPARE(UploadProblems(t, true).kind, UploadProblem::Kind::EarlyEnd);
-        QCOMPARE(decode(PlanUpload(t, true).pages).records, Records{rec(1)});
+        t.write(2, 9, kBlankCell);
+        QCOMPARE(findUploadProblem(t, true).kind, UploadProblem::Kind::EarlyEnd);
+        QCOMPARE(decode(planUpload(t, true).pages).records, Records{rec(1)});
     }
 };
 

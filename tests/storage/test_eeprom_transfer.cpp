@@ -5,12 +5,12 @@
 #include <memory>
 #include <vector>
 
-#include "eeprom_transfer.h"
-#include "fake_board.h"
-#include "fake_port.h"
+#include "storage/eeprom_transfer.h"
+#include "support/fake_board.h"
+#include "support/fake_port.h"
 #include "image_records.h"
-#include "record_table.h"
-#include "virtual_pacer.h"
+#include "recorder/record_table.h"
+#include "support/virtual_pacer.h"
 
 using namespace velmora;
 using velmora::test::FakeBoard;
@@ -37,7 +37,7 @@ struct Board {
     FakePort* attach() {
         auto p = std::make_unique<FakePort>(pacer);
         FakePort* raw = p.get();
-        link.PortHandle = std::move(p);
+        link.port = std::move(p);
         return raw;
     }
 
@@ -82,16 +82,16 @@ class TestEepromTransfer : public QObject {
 
         std::vector<std::pair<int, int>> progress;
         const UploadResult up =
-            UploadTable(board.link, board.pacer, table, loop,
+            uploadTable(board.link, board.pacer, table, loop,
                         [&](int done, int total) { progress.emplace_back(done, total); });
         QCOMPARE(up.result, UploadOutcome::Ok);
         QCOMPARE(up.pagesWritten, pages);
         QCOMPARE(board.writeRequests, upTo(pages));
         QCOMPARE(int(progress.size()), pages);
         QCOMPARE(progress.back(), std::make_pair(pages, pages));
-        QCOMPARE(table.RecordCount(), records);
+        QCOMPARE(table.recordCount(), records);
 
-        const DownloadResult down = DownloadImage(board.link, board.pacer);
+        const DownloadResult down = downloadImage(board.link, board.pacer);
         QVERIFY(down.ok);
         QCOMPARE(down.records, recs);
         QCOMPARE(down.loopFlag, records > 0 ? std::optional(loop) : std::nullopt);
@@ -103,12 +103,12 @@ class TestEepromTransfer : public QObject {
     void oversizedUpload() {
         Board board;
         const Records recs = sequence(1700);
-        const UploadResult up = UploadTable(board.link, board.pacer, tableOf(recs), false);
+        const UploadResult up = uploadTable(board.link, board.pacer, tableOf(recs), false);
         QCOMPARE(up.result, UploadOutcome::OutOfPages);
         QCOMPARE(up.pagesWritten, 512);
         QCOMPARE(board.writeRequests, upTo(512));
 
-        const DownloadResult down = DownloadImage(board.link, board.pacer);
+        const DownloadResult down = downloadImage(board.link, board.pacer);
         QVERIFY(down.ok);
         QCOMPARE(down.records, Records(recs.begin(), recs.begin() + 1638));
         QCOMPARE(down.pagesRead, 512);
@@ -117,12 +117,12 @@ class TestEepromTransfer : public QObject {
     void writeFailureStopsAtThatPage() {
         Board board;
         board.silentWrites[2] = 1;
-        const UploadResult up = UploadTable(board.link, board.pacer, tableOf(sequence(16)), true);
+        const UploadResult up = uploadTable(board.link, board.pacer, tableOf(sequence(16)), true);
         QCOMPARE(up.result, UploadOutcome::WriteFailed);
         QCOMPARE(up.pagesWritten, 2);
         QCOMPARE(board.writeRequests, (std::vector<int>{0, 1, 2}));
         // Pages before the failure hold the new image, the rest their old bytes.
-        const UploadPlan plan = PlanUpload(tableOf(sequence(16)), true);
+        const UploadPlan plan = planUpload(tableOf(sequence(16)), true);
         QVERIFY(std::equal(plan.pages[1].begin(), plan.pages[1].end(),
                            board.eeprom.begin() + kPageSize));
         QVERIFY(std::all_of(board.eeprom.begin() + 2 * kPageSize, board.eeprom.end(),
@@ -143,10 +143,10 @@ class TestEepromTransfer : public QObject {
         QFETCH(bool, ok);
         Board board;
         const Records recs = sequence(16);
-        board.store(PlanUpload(tableOf(recs), true));
+        board.store(planUpload(tableOf(recs), true));
         board.silentReads[1] = failures;
 
-        const DownloadResult down = DownloadImage(board.link, board.pacer);
+        const DownloadResult down = downloadImage(board.link, board.pacer);
         QCOMPARE(down.ok, ok);
         const auto reads1 = std::count(board.readRequests.begin(), board.readRequests.end(), 1);
         QCOMPARE(int(reads1), std::min(failures + 1, 4));
@@ -164,7 +164,7 @@ class TestEepromTransfer : public QObject {
     void firstPageUnreadable() {
         Board board;
         board.silentReads[0] = 4;
-        const DownloadResult down = DownloadImage(board.link, board.pacer);
+        const DownloadResult down = downloadImage(board.link, board.pacer);
         QVERIFY(!down.ok);
         QVERIFY(down.records.empty());
         QCOMPARE(down.loopFlag, std::nullopt);
@@ -173,7 +173,7 @@ class TestEepromTransfer : public QObject {
 
     void blankEepromDownload() {
         Board board;  // every byte 0xFF
-        const DownloadResult down = DownloadImage(board.link, board.pacer);
+        const DownloadResult down = downloadImage(board.link, board.pacer);
         QVERIFY(down.ok);
         QCOMPARE(down.records.size(), std::size_t(1638));
         QCOMPARE(down.records[1637], (RecordCells{255, 255, 255, 255, 255, 255, 255, 255, 32767}));
@@ -185,8 +185,8 @@ class TestEepromTransfer : public QObject {
         VirtualPacer pacer;
         SerialLink link;  // no port: it went away
         const RecordTable table = tableOf(sequence(3));
-        QVERIFY(UploadTable(link, pacer, table, false).result == UploadOutcome::WriteFailed);
-        QVERIFY(!DownloadImage(link, pacer).ok);
+        QVERIFY(uploadTable(link, pacer, table, false).result == UploadOutcome::WriteFailed);
+        QVERIFY(!downloadImage(link, pacer).ok);
     }
 };
 

@@ -12,8 +12,8 @@
 #include <cerrno>
 #include <csignal>
 
-#include "record_table.h"
-#include "sequence_file.h"
+#include "recorder/record_table.h"
+#include "storage/sequence_file.h"
 
 using namespace velmora;
 
@@ -51,7 +51,7 @@ RecordCells pattern(int i) {
 
 QByteArray patternBytes(int count) {
     QByteArray out;
-    for (int i = 0; i < count; ++i) out += bytesOf(EncodeFileRecord(pattern(i)));
+    for (int i = 0; i < count; ++i) out += bytesOf(encodeFileRecord(pattern(i)));
     return out;
 }
 
@@ -62,8 +62,8 @@ RecordTable threeRecords() {
 }
 
 QByteArray threeRecordBytes() {
-    return bytesOf(EncodeFileRecord(rec(100, 10))) + bytesOf(EncodeFileRecord(rec(120, 20))) +
-           bytesOf(EncodeFileRecord(rec(130, 30)));
+    return bytesOf(encodeFileRecord(rec(100, 10))) + bytesOf(encodeFileRecord(rec(120, 20))) +
+           bytesOf(encodeFileRecord(rec(130, 30)));
 }
 
 bool setMode(const QString& path, mode_t mode) {
@@ -152,9 +152,10 @@ class TestSequenceFile : public QObject {
         QFETCH(RecordCells, cells);
         QFETCH(QByteArray, bytes);
         QFETCH(RecordCells, readBack);
-        QCOMPARE(bytesOf(EncodeFileRecord(cells)), bytes);
-        QCOMPARE(DecodeFileRecord(reinterpret_cast<const std::uint8_t*>(bytes.constData())),
-                 readBack);
+        QCOMPARE(bytesOf(encodeFileRecord(cells)), bytes);
+        const std::span<const std::uint8_t, kFileRecordSize> record(
+            reinterpret_cast<const std::uint8_t*>(bytes.constData()), kFileRecordSize);
+        QCOMPARE(decodeFileRecord(record), readBack);
     }
 
     void saveThenRead() {
@@ -165,14 +166,14 @@ class TestSequenceFile : public QObject {
         RecordTable table;
         table.appendRecords(records);
 
-        const SaveResult saved = SaveSequenceFile(path, table);
+        const SaveResult saved = saveSequenceFile(path, table);
         QVERIFY2(saved.ok, qPrintable(saved.errorText));
         const QByteArray raw = readRaw(path);
         QCOMPARE(raw.size(), 30);
-        QCOMPARE(raw.left(10), bytesOf(EncodeFileRecord(records[0])));
-        QCOMPARE(raw.mid(20), bytesOf(EncodeFileRecord(records[2])));
+        QCOMPARE(raw.left(10), bytesOf(encodeFileRecord(records[0])));
+        QCOMPARE(raw.mid(20), bytesOf(encodeFileRecord(records[2])));
 
-        const ReadResult read = ReadSequenceFile(path);
+        const ReadResult read = readSequenceFile(path);
         QVERIFY(read.ok);
         QCOMPARE(read.records, records);
         // Nothing but the file itself is left in the directory.
@@ -198,7 +199,7 @@ class TestSequenceFile : public QObject {
         const QString path = dir.filePath("in.vlm");
         writeRaw(path, patternBytes(records) + QByteArray(tail, '\x5A'));
 
-        const ReadResult read = ReadSequenceFile(path);
+        const ReadResult read = readSequenceFile(path);
         QVERIFY(read.ok);
         QCOMPARE(int(read.records.size()), records);
         for (int i = 0; i < records; ++i) {
@@ -207,7 +208,7 @@ class TestSequenceFile : public QObject {
         }
     }
 
-    void fileErrorText_data() {
+    void reasonOfEachError_data() {
         QTest::addColumn<int>("error");
         QTest::addColumn<QString>("text");
         QTest::newRow("no space") << ENOSPC << QStringLiteral("Brak miejsca na urządzeniu");
@@ -220,10 +221,10 @@ class TestSequenceFile : public QObject {
         QTest::newRow("others: the system's text") << EIO << qt_error_string(EIO);
         QTest::newRow("file too large") << EFBIG << qt_error_string(EFBIG);
     }
-    void fileErrorText() {
+    void reasonOfEachError() {
         QFETCH(int, error);
         QFETCH(QString, text);
-        QCOMPARE(FileErrorText(error), text);
+        QCOMPARE(fileErrorText(error), text);
         QVERIFY(!text.isEmpty());
     }
 
@@ -270,7 +271,7 @@ class TestSequenceFile : public QObject {
             if (!permissions->active()) QSKIP("cannot drop the power to override permissions");
         }
 
-        const ReadResult read = ReadSequenceFile(path);
+        const ReadResult read = readSequenceFile(path);
         permissions.reset();
         QVERIFY(!read.ok);
         QVERIFY(!read.tooLarge);
@@ -302,7 +303,7 @@ class TestSequenceFile : public QObject {
             QVERIFY(sparse.open(QIODevice::WriteOnly));
             QVERIFY2(sparse.resize(size), qPrintable(sparse.errorString()));
         }
-        const ReadResult read = ReadSequenceFile(path);
+        const ReadResult read = readSequenceFile(path);
         QVERIFY(!read.ok);
         QVERIFY(read.tooLarge);
         QVERIFY(read.records.empty());
@@ -315,10 +316,10 @@ class TestSequenceFile : public QObject {
         RecordTable table;
         table.appendRecords({rec(100, 10), rec(120, 20)});
 
-        const SaveResult saved = SaveSequenceFile(path, table);
+        const SaveResult saved = saveSequenceFile(path, table);
         QVERIFY2(saved.ok, qPrintable(saved.errorText));
         QCOMPARE(readRaw(path),
-                 bytesOf(EncodeFileRecord(rec(100, 10))) + bytesOf(EncodeFileRecord(rec(120, 20))));
+                 bytesOf(encodeFileRecord(rec(100, 10))) + bytesOf(encodeFileRecord(rec(120, 20))));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"old.vlm"});
     }
 
@@ -341,11 +342,11 @@ class TestSequenceFile : public QObject {
 
         RecordTable table = threeRecords();
         if (how == "blank") {
-            table.write(2, 5, kBlank);
+            table.write(2, 5, kBlankCell);
             try {
-                SaveSequenceFile(path, table);
+                saveSequenceFile(path, table);
                 QFAIL("no conversion error");
-            } catch (const VelmoraError& e) {
+            } catch (const CommandError& e) {
                 QCOMPARE(QString::fromUtf8(e.what()),
                          QStringLiteral("'' is not a valid integer value"));
             }
@@ -353,7 +354,7 @@ class TestSequenceFile : public QObject {
             SaveResult saved;
             {
                 const FileSizeLimit limit(15);
-                saved = SaveSequenceFile(path, table);
+                saved = saveSequenceFile(path, table);
             }
             QVERIFY(!saved.ok);
             QCOMPARE(saved.errorText, reason);
@@ -365,7 +366,7 @@ class TestSequenceFile : public QObject {
     void saveIntoMissingDirectoryFails() {
         QTemporaryDir dir;
         const QString path = dir.filePath("gone/x.vlm");
-        const SaveResult saved = SaveSequenceFile(path, threeRecords());
+        const SaveResult saved = saveSequenceFile(path, threeRecords());
         QVERIFY(!saved.ok);
         QCOMPARE(saved.errorText, QStringLiteral("Nie ma takiego pliku ani folderu"));
         QVERIFY(!QFile::exists(path));
@@ -381,7 +382,7 @@ class TestSequenceFile : public QObject {
         QVERIFY(hardLink(path, other));
         const ino_t inode = statusOf(path).st_ino;
 
-        const SaveResult saved = SaveSequenceFile(path, threeRecords());
+        const SaveResult saved = saveSequenceFile(path, threeRecords());
         QVERIFY2(saved.ok, qPrintable(saved.errorText));
         QCOMPARE(readRaw(path), threeRecordBytes());
         QCOMPARE(readRaw(other), threeRecordBytes());
@@ -411,7 +412,7 @@ class TestSequenceFile : public QObject {
         const QString path = dir.filePath(name);
         if (exists) writeRaw(path, patternBytes(7));
 
-        const SaveResult saved = SaveSequenceFile(path, threeRecords());
+        const SaveResult saved = saveSequenceFile(path, threeRecords());
         QVERIFY2(saved.ok, qPrintable(saved.errorText));
         QCOMPARE(readRaw(path), threeRecordBytes());
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{name});
@@ -430,8 +431,8 @@ class TestSequenceFile : public QObject {
         {
             const PermissionsApply permissions;
             if (!permissions.active()) QSKIP("cannot drop the power to override permissions");
-            saved = SaveSequenceFile(path, threeRecords());
-            created = SaveSequenceFile(dir.filePath("new.vlm"), threeRecords());
+            saved = saveSequenceFile(path, threeRecords());
+            created = saveSequenceFile(dir.filePath("new.vlm"), threeRecords());
         }
         QVERIFY(setMode(dir.path(), 0700));
         QVERIFY2(saved.ok, qPrintable(saved.errorText));
@@ -483,7 +484,7 @@ class TestSequenceFile : public QObject {
             }
         }
         const mode_t mask = ::umask(022);
-        const SaveResult saved = SaveSequenceFile(saveAs, threeRecords());
+        const SaveResult saved = saveSequenceFile(saveAs, threeRecords());
         ::umask(mask);
         QVERIFY2(saved.ok, qPrintable(saved.errorText));
         QCOMPARE(readRaw(file), threeRecordBytes());
@@ -506,7 +507,7 @@ class TestSequenceFile : public QObject {
         SaveResult saved;
         {
             const FileSizeLimit limit(15);
-            saved = SaveSequenceFile(path, threeRecords());
+            saved = saveSequenceFile(path, threeRecords());
         }
         QVERIFY(!saved.ok);
         QCOMPARE(saved.errorText, qt_error_string(EFBIG));
@@ -529,7 +530,7 @@ class TestSequenceFile : public QObject {
             path = dir.filePath("full.vlm");
             QVERIFY(QFile::link("/dev/full", path));
         }
-        const SaveResult saved = SaveSequenceFile(path, threeRecords());
+        const SaveResult saved = saveSequenceFile(path, threeRecords());
         QVERIFY(!saved.ok);
         QCOMPARE(saved.errorText, QStringLiteral("Brak miejsca na urządzeniu"));
         QVERIFY(S_ISCHR(statusOf("/dev/full").st_mode));

@@ -1,4 +1,4 @@
-#include "fake_board.h"
+#include "support/fake_board.h"
 
 #include <algorithm>
 
@@ -32,7 +32,7 @@ void FakeBoard::take(const std::vector<std::uint8_t>& bytes, std::uint32_t now) 
         std::vector<std::uint8_t> reply{0x12, 0x34};
         const auto* data = eeprom.data() + page * kPageSize;
         reply.insert(reply.end(), data, data + kPageSize);
-        reply.push_back(XorSum(reply.data(), reply.size()));
+        reply.push_back(xorSum(reply.data(), reply.size()));
         reply.insert(reply.end(), afterReadReply.begin(), afterReadReply.end());
         std::uint32_t when = now;
         if (lateReads[page] > 0) {
@@ -43,7 +43,7 @@ void FakeBoard::take(const std::vector<std::uint8_t>& bytes, std::uint32_t now) 
     } else if (pending_.size() >= 37 && pending_[1] == 'W') {
         const int page = pending_[2] * 256 + pending_[3];
         writeRequests.push_back(page);
-        const bool checked = XorSum(pending_.data(), 37) == 0;
+        const bool checked = xorSum(pending_.data(), 37) == 0;
         if (silentWrites[page] > 0) {
             --silentWrites[page];
         } else if (checked) {

@@ -1,4 +1,4 @@
-#include "fake_port.h"
+#include "support/fake_port.h"
 
 #include <algorithm>
 
@@ -52,9 +52,9 @@ void FakePort::applyLineState(const LineState& state) {
     const auto t = pacer_.tickCount();
     events.push_back({Event::Apply, t, {}, false});
     if (state.dtrControl != state_.dtrControl)
-        events.push_back({Event::Dtr, t, {}, state.dtrControl == LineState::DtrEnable});
+        events.push_back({Event::Dtr, t, {}, state.dtrControl == LineState::kDtrEnable});
     if (state.rtsControl != state_.rtsControl)
-        events.push_back({Event::Rts, t, {}, state.rtsControl == LineState::RtsEnable});
+        events.push_back({Event::Rts, t, {}, state.rtsControl == LineState::kRtsEnable});
     state_ = state;
 }
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "byte_port.h"
-#include "virtual_pacer.h"
+#include "serial/byte_port.h"
+#include "support/virtual_pacer.h"
 
 namespace velmora::test {
 
@@ -48,7 +48,7 @@ class FakePort final : public BytePort {
     // A port whose writes never complete (a vanished adapter).
     bool stuck = false;
     // What the port reports before anything is applied.
-    LineState state_{9600, 7, 1, 1, LineState::DtrEnable, LineState::RtsDisable};
+    LineState state_{9600, 7, 1, 1, LineState::kDtrEnable, LineState::kRtsDisable};
 
     std::vector<Event> events;
     std::vector<std::uint8_t> written() const;  // all bytes written, in order

@@ -1,4 +1,4 @@
-#include "virtual_pacer.h"
+#include "support/virtual_pacer.h"
 
 #include <utility>
 

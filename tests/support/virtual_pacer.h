@@ -5,7 +5,7 @@
 #include <map>
 #include <vector>
 
-#include "pacer.h"
+#include "core/pacer.h"
 
 namespace velmora::test {
 

@@ -11,7 +11,7 @@ bool isStart(std::uint8_t b) {
 }
 }  // namespace
 
-std::uint8_t XorOf(const std::uint8_t* bytes, std::size_t n) {
+std::uint8_t xorOf(const std::uint8_t* bytes, std::size_t n) {
     std::uint8_t x = 0;
     for (std::size_t i = 0; i < n; ++i) x ^= bytes[i];
     return x;
@@ -35,7 +35,7 @@ void LineDecoder::rejectFrame(const char* reason, std::vector<LineEvent>& out) {
 }
 
 void LineDecoder::finishFrame(std::vector<LineEvent>& out) {
-    if (XorOf(buffer_.data(), kFrameSize) != 0) {
+    if (xorOf(buffer_.data(), kFrameSize) != 0) {
         rejectFrame("xor", out);
         return;
     }
@@ -54,7 +54,7 @@ void LineDecoder::finishCommand(std::vector<LineEvent>& out) {
     e.bytes = buffer_;
     e.page = buffer_[2] * 256 + buffer_[3];
     const bool write = mode_ == Mode::Write;
-    if (XorOf(buffer_.data(), buffer_.size()) != 0) {
+    if (xorOf(buffer_.data(), buffer_.size()) != 0) {
         e.kind = LineEvent::Reject;
         e.what = "command";
         e.reason = "xor";
@@ -63,10 +63,10 @@ void LineDecoder::finishCommand(std::vector<LineEvent>& out) {
         e.what = "command";
         e.reason = "page";
     } else if (write) {
-        e.kind = LineEvent::WritePage;
+        e.kind = LineEvent::writePage;
         std::copy(buffer_.begin() + 4, buffer_.begin() + 36, e.data.begin());
     } else {
-        e.kind = LineEvent::ReadPage;
+        e.kind = LineEvent::readPage;
     }
     if (e.kind == LineEvent::Reject) ++commandsRejected_;
     out.push_back(std::move(e));

@@ -12,8 +12,8 @@ namespace velmora::sim {
 struct LineEvent {
     enum Kind {
         Frame,      // a position frame that checked out; `values` holds the eight channels
-        ReadPage,   // a valid "ER" request for `page`
-        WritePage,  // a valid "EW" request for `page` with `data`
+        readPage,   // a valid "ER" request for `page`
+        writePage,  // a valid "EW" request for `page` with `data`
         Reject,     // a complete message that failed: `what` is "frame" or "command"
         Discard,    // a partial message dropped because the line went quiet
         Noise,      // a byte outside any message (bit 7 set where a start was expected)
@@ -21,7 +21,7 @@ struct LineEvent {
     Kind kind = Noise;
     std::vector<std::uint8_t> bytes;  // the message's bytes as received
     std::array<int, 8> values{};      // Frame: channel 1 first, units of 10 us
-    int page = -1;                    // ReadPage, WritePage, Reject of a command
+    int page = -1;                    // readPage, writePage, Reject of a command
     std::array<std::uint8_t, 32> data{};
     std::string what;    // Reject, Discard: "frame" or "command"
     std::string reason;  // Reject: "xor", "page" or "short"; Discard: "stall"
@@ -72,6 +72,6 @@ class LineDecoder {
     std::uint64_t commandsRejected_ = 0;
 };
 
-std::uint8_t XorOf(const std::uint8_t* bytes, std::size_t n);
+std::uint8_t xorOf(const std::uint8_t* bytes, std::size_t n);
 
 }  // namespace velmora::sim

@@ -32,7 +32,7 @@ namespace {
 using velmora::sim::EepromStore;
 using velmora::sim::LineDecoder;
 using velmora::sim::LineEvent;
-using velmora::sim::XorOf;
+using velmora::sim::xorOf;
 
 // The two leading bytes of a page-read reply. The host only counts them in the
 // check, so any value would do; "E" "R" echoes the command, and because their
@@ -299,11 +299,11 @@ class Board {
             case LineEvent::Noise:
                 log_.line("noise byte=" + hex(e.bytes));
                 return;
-            case LineEvent::ReadPage:
+            case LineEvent::readPage:
                 log_.line("read page=" + std::to_string(e.page));
                 readPage(e.page);
                 return;
-            case LineEvent::WritePage:
+            case LineEvent::writePage:
                 log_.line("write page=" + std::to_string(e.page) +
                           " data=" + hex(e.data.data(), e.data.size(), ""));
                 writePage(e.page, e.data);
@@ -317,7 +317,7 @@ class Board {
         r.reserve(2 + data.size() + 1);
         r.insert(r.end(), kReadReplyLead, kReadReplyLead + 2);
         r.insert(r.end(), data.begin(), data.end());
-        r.push_back(XorOf(r.data(), r.size()));
+        r.push_back(xorOf(r.data(), r.size()));
         if (readsToDrop_ > 0) {
             --readsToDrop_;
             log_.line("fault drop-read page=" + std::to_string(page) +
