@@ -1,5 +1,7 @@
 #include "app/about_box.h"
 
+#include "core/version.h"
+
 #include <QLabel>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -52,7 +54,7 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
     Memo1->viewport()->setAutoFillBackground(false);
     Memo1->setPlainText(
         QStringLiteral("Program obsługi Velmora\n"
-                       "wersja:       1.01\n"
+                       "wersja:       %1\n"
                        "Projekt Velmora\n"
                        "Sterownik 8 serwomechanizmów\n"
                        "\n"
@@ -61,7 +63,8 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
                        "Dokumentacja: plik README\n"
                        "Wirtualny sterownik: velmora-sim\n"
                        "Licencja: zob. repozytorium\n"
-                       "Dziękujemy za korzystanie!"));
+                       "Dziękujemy za korzystanie!")
+            .arg(QLatin1String(kVersion)));
 
     Image1 = new QLabel(this);
     Image1->setGeometry(16, 16, 32, 32);

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/application_setup.h"
+#include "core/version.h"
 #include "app/dialogs.h"
 #include "app/form1.h"
 #include "serial/qt_serial_port.h"
@@ -28,7 +29,7 @@ bool answersAtOnce(int argc, char** argv) {
             return true;
         }
         if (a == "--version") {
-            std::puts("velmora 1.01");
+            std::printf("velmora %s\n", velmora::kVersion);
             return true;
         }
     }
