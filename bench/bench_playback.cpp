@@ -21,32 +21,15 @@
 #include <cstdio>
 #include <thread>
 
-#include "app/dialogs.h"
-#include "app/form1.h"
+#include "app/main_window.h"
 #include "serial/qt_serial_port.h"
+#include "support/scripted_dialogs.h"
 #include "support/sim_process.h"
 
 using namespace velmora;
 using Clock = std::chrono::steady_clock;
 
 namespace {
-
-class NoDialogs final : public DialogService {
-  public:
-    Answer message(QWidget*, const QString& text, const QString&, Icon, Buttons) override {
-        std::fprintf(stderr, "message: %s\n", qPrintable(text));
-        return Answer::Ok;
-    }
-    std::optional<QString> openFileName(QWidget*, const QString&, const QString&) override {
-        return {};
-    }
-    std::optional<QString> saveFileName(QWidget*, const QString&, const QString&) override {
-        return {};
-    }
-    void notify(QWidget*, const QString&, const QString&, Icon) override {}
-    void exec(QDialog&) override {}
-    std::unique_ptr<ProgressBox> progress(QWidget*, const QString&) override { return nullptr; }
-};
 
 // An event that carries the moment it was posted.
 class Stamp final : public QEvent {
@@ -66,14 +49,17 @@ class Receiver final : public QObject {
     }
 };
 
-void fill(TForm1& w, int records, int delay) {
-    w.DeleteAll1Click();
+void fill(MainWindow& w, int records, int delay) {
+    std::vector<RecordCells> cells;
     for (int k = 1; k <= records; ++k) {
-        w.grid.table().appendRecordRow();
-        for (int c = 1; c <= 8; ++c) w.grid.table().write(k, c, 90 + (k * 7 + c * 13) % 131);
-        w.grid.table().write(k, 9, delay);
+        RecordCells record{};
+        for (int c = 1; c <= kChannelCount; ++c)
+            record[std::size_t(c - 1)] = 90 + (k * 7 + c * 13) % 131;
+        record[kDelayCell] = delay;
+        cells.push_back(record);
     }
-    w.BitBtn1->setEnabled(true);
+    w.recorder().clearTable();
+    w.recorder().appendRecords(std::move(cells));
 }
 
 double frameSpanSeconds(const QString& log) {
@@ -108,15 +94,15 @@ int main(int argc, char** argv) {
             return 1;
         }
         SystemPacer pacer;
-        NoDialogs dialogs;
-        FormServices services;
+        test::ScriptedDialogs dialogs;
+        WindowServices services;
         services.pacer = &pacer;
         services.dialogs = &dialogs;
         services.openPort = openQtSerialPort;
         services.portNames.setOverride(1, sim.device());
-        TForm1 w(std::move(services));
+        MainWindow w(std::move(services));
         fill(w, records, delay);
-        w.Button1Click();
+        w.toggleConnection();
 
         Receiver receiver;
         std::atomic<bool> playing{true};
@@ -129,11 +115,12 @@ int main(int argc, char** argv) {
                 }
             });
         }
-        w.BitBtn1Click();
+        w.play();
         playing = false;
         if (poster.joinable()) poster.join();
         QCoreApplication::processEvents();
-        w.Button1Click();
+        for (const auto& m : dialogs.messages) std::fprintf(stderr, "message: %s\n", qPrintable(m.text));
+        w.toggleConnection();
         sim.stop();
 
         // The span from the first frame to the last covers records - 1 holds.

@@ -8,18 +8,16 @@ class QPushButton;
 
 namespace velmora {
 
-// The About box: title, version and the maker's contact lines.
-class TAboutBox : public QDialog {
+// "O programie": the program's title, its version and the maker's contact
+// lines. Created once with the main window, shown modally when asked.
+class AboutBox : public QDialog {
     Q_OBJECT
   public:
-    explicit TAboutBox(QWidget* parent);
+    explicit AboutBox(QWidget* parent);
 
-    QPushButton* Button1;
-    QPlainTextEdit* Memo1;
-    QLabel* Image1;
+    QPushButton* okButton = nullptr;
+    QPlainTextEdit* aboutText = nullptr;
+    QLabel* iconLabel = nullptr;
 };
-
-// The program's own icon, 32 x 32.
-QPixmap programIcon();
 
 }  // namespace velmora

@@ -8,11 +8,11 @@
 
 namespace velmora {
 
-QString QtTranslationsDirectory() {
+QString qtTranslationsDirectory() {
     return QLibraryInfo::path(QLibraryInfo::TranslationsPath);
 }
 
-bool InstallQtTranslations(const QString& directory) {
+bool installQtTranslations(const QString& directory) {
     auto* translator = new QTranslator(QCoreApplication::instance());
     if (!translator->load(QLocale(QLocale::Polish), QStringLiteral("qtbase"), QStringLiteral("_"),
                           directory)) {
@@ -23,7 +23,7 @@ bool InstallQtTranslations(const QString& directory) {
     return true;
 }
 
-QFont WindowFont() {
+QFont windowFont() {
     QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
                                {QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"),
                                 QStringLiteral("DejaVu Sans Condensed")});
@@ -33,10 +33,10 @@ QFont WindowFont() {
     return font;
 }
 
-void ApplyApplicationLook() {
+void applyApplicationLook() {
     // Application-wide, so that menus, the About box and message boxes, which
     // are windows of their own, look like the main window.
-    QApplication::setFont(WindowFont());
+    QApplication::setFont(windowFont());
     QPalette palette = QApplication::palette();
     const QColor face(0xD4, 0xD0, 0xC8);  // the classic button face
     palette.setColor(QPalette::Window, face);

@@ -6,16 +6,16 @@
 namespace velmora {
 
 // Where Debian keeps Qt's own translations.
-QString QtTranslationsDirectory();
+QString qtTranslationsDirectory();
 // Qt's own texts (file dialogs, standard buttons) in Polish, like the rest of
 // the program. False when the catalogue is not there: they stay English then.
-bool InstallQtTranslations(const QString& directory = QtTranslationsDirectory());
+bool installQtTranslations(const QString& directory = qtTranslationsDirectory());
 
 // The font the window was laid out for: 11-pixel "MS Sans Serif", which
 // Linux knows as Liberation Sans (the nearest widths).
-QFont WindowFont();
+QFont windowFont();
 // Every window, menu and message box of the program in the main window's
 // font and colours, not only the main window.
-void ApplyApplicationLook();
+void applyApplicationLook();
 
 }  // namespace velmora

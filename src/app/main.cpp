@@ -5,7 +5,7 @@
 #include "app/application_setup.h"
 #include "core/version.h"
 #include "app/dialogs.h"
-#include "app/form1.h"
+#include "app/main_window.h"
 #include "serial/qt_serial_port.h"
 #include "app/screenshots.h"
 
@@ -63,8 +63,8 @@ int main(int argc, char** argv) {
     if (answersAtOnce(argc, argv)) return 0;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velmora"));
-    velmora::InstallQtTranslations();
-    velmora::FormServices services;
+    velmora::installQtTranslations();
+    velmora::WindowServices services;
     if (!parsePortOptions(argc, argv, services.portNames)) return 2;
 
     velmora::SystemPacer pacer;
@@ -73,11 +73,11 @@ int main(int argc, char** argv) {
     services.dialogs = &dialogs;
     services.openPort = velmora::openQtSerialPort;
     try {
-        velmora::TForm1 form(std::move(services));
-        form.show();
+        velmora::MainWindow window(std::move(services));
+        window.show();
         // scripts/screenshot.sh: render the windows to pictures and leave.
         const QString shots = qEnvironmentVariable("VELMORA_SCREENSHOTS");
-        if (!shots.isEmpty()) velmora::TakeScreenshots(form, shots);
+        if (!shots.isEmpty()) velmora::takeScreenshots(window, shots);
         QApplication::exec();
     } catch (const std::exception& error) {
         dialogs.message(nullptr, velmora::errorBoxText(QString::fromUtf8(error.what())),

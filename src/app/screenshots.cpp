@@ -12,8 +12,9 @@
 #include <vector>
 
 #include "app/about_box.h"
-#include "app/controls.h"
-#include "app/form1.h"
+#include "app/panels/recorder_panel.h"
+#include "app/widgets/record_view.h"
+#include "app/main_window.h"
 
 namespace velmora {
 
@@ -31,7 +32,7 @@ void grabScreen(const QWidget& window, const QWidget& popup, const QString& path
 
 }  // namespace
 
-void TakeScreenshots(TForm1& form, const QString& directory) {
+void takeScreenshots(MainWindow& form, const QString& directory) {
     QDir().mkpath(directory);
     auto file = [directory](const char* name) { return QDir(directory).filePath(name); };
     using Step = std::function<void()>;
@@ -44,7 +45,7 @@ void TakeScreenshots(TForm1& form, const QString& directory) {
 
     steps->push_back([&form, file] { form.grab().save(file("window.png")); });
     for (auto [menu, name] :
-         {std::pair{form.File1, "menu-file.png"}, std::pair{form.Edit1, "menu-edit.png"}}) {
+         {std::pair{form.menus().fileMenu, "menu-file.png"}, std::pair{form.menus().editMenu, "menu-edit.png"}}) {
         steps->push_back(
             [&form, menu = menu] { form.menuBar()->setActiveAction(menu->menuAction()); });
         steps->push_back([&form, menu = menu, path = file(name)] {
@@ -53,15 +54,15 @@ void TakeScreenshots(TForm1& form, const QString& directory) {
         });
     }
     steps->push_back(
-        [&form] { form.PopupMenu1->popup(form.Lista->viewport()->mapToGlobal(QPoint(120, 20))); });
+        [&form] { form.menus().popupMenu->popup(form.recorderPanel().recordView->viewport()->mapToGlobal(QPoint(120, 20))); });
     steps->push_back([&form, file] {
-        grabScreen(form, *form.PopupMenu1, file("popup.png"));
-        form.PopupMenu1->close();
+        grabScreen(form, *form.menus().popupMenu, file("popup.png"));
+        form.menus().popupMenu->close();
     });
-    steps->push_back([&form] { form.AboutBox->show(); });
+    steps->push_back([&form] { form.aboutBox().show(); });
     steps->push_back([&form, file] {
-        form.AboutBox->grab().save(file("about.png"));
-        form.AboutBox->hide();
+        form.aboutBox().grab().save(file("about.png"));
+        form.aboutBox().hide();
     });
     steps->push_back([message] { message->show(); });
     steps->push_back([message, file] {

@@ -14,7 +14,6 @@
 #include <thread>
 
 #include "app_fixture.h"
-#include "app/controls.h"
 #include "serial/qt_serial_port.h"
 #include "support/sim_process.h"
 
@@ -28,15 +27,15 @@ namespace {
 struct LiveWindow {
     SystemPacer pacer;
     ScriptedDialogs dialogs;
-    std::unique_ptr<TForm1> form;
+    std::unique_ptr<MainWindow> window;
 
     explicit LiveWindow(const std::string& device) {
-        FormServices services;
+        WindowServices services;
         services.pacer = &pacer;
         services.dialogs = &dialogs;
         services.openPort = openQtSerialPort;
         services.portNames.setOverride(1, device);
-        form = std::make_unique<TForm1>(std::move(services));
+        window = std::make_unique<MainWindow>(std::move(services));
     }
 };
 
@@ -60,11 +59,11 @@ int portMessages(const ScriptedDialogs& dialogs) {
     }));
 }
 
-void verifyDisconnected(const TForm1& w) {
-    QVERIFY(!w.link.connected());
-    QCOMPARE(w.Button1->text(), QStringLiteral("Połącz"));
-    for (auto* c : w.COM) QVERIFY(c->isEnabled());
-    QVERIFY(!w.Laduj->isEnabled() && !w.Wczytaj->isEnabled());
+void verifyDisconnected(const MainWindow& w) {
+    QVERIFY(!w.link().connected());
+    QCOMPARE(w.connectionPanel().connectButton->text(), QStringLiteral("Połącz"));
+    for (auto* c : w.connectionPanel().portButtons) QVERIFY(c->isEnabled());
+    QVERIFY(!w.boardPanel().uploadButton->isEnabled() && !w.boardPanel().downloadButton->isEnabled());
 }
 
 }  // namespace
@@ -79,20 +78,20 @@ class EndToEndTest : public QObject {
         SimProcess sim({QStringLiteral("--log"), log});
         QVERIFY2(sim.running(), qPrintable(sim.errorString()));
         LiveWindow live(sim.device());
-        TForm1& w = *live.form;
-        w.Button1Click();
-        QVERIFY(w.link.connected());
+        MainWindow& w = *live.window;
+        w.toggleConnection();
+        QVERIFY(w.link().connected());
 
-        w.ChannelSliders[2]->setPosition(90);
+        w.sliderPanel().sliders[2]->setPosition(90);
         for (int k = 1; k <= 3; ++k) {
-            w.grid.table().appendRecordRow();
-            for (int c = 1; c <= 8; ++c) w.grid.table().write(k, c, 100 + 20 * k + 2 * c);
-            w.grid.table().write(k, 9, 2);
+            w.recorder().grid().table().appendRecordRow();
+            for (int c = 1; c <= 8; ++c) w.recorder().grid().table().write(k, c, 100 + 20 * k + 2 * c);
+            w.recorder().grid().table().write(k, 9, 2);
         }
-        w.BitBtn1->setEnabled(true);
-        w.BitBtn1Click();
-        w.Button1Click();  // disconnect: the port is released
-        QVERIFY(!w.link.connected());
+        w.recorderPanel().playButton->setEnabled(true);
+        w.play();
+        w.toggleConnection();  // disconnect: the port is released
+        QVERIFY(!w.link().connected());
         QVERIFY(sim.stop());
 
         QCOMPARE(frames(log), (QStringList{
@@ -110,15 +109,15 @@ class EndToEndTest : public QObject {
         QVERIFY2(sim.running(), qPrintable(sim.errorString()));
         {
             LiveWindow live(sim.device());
-            TForm1& w = *live.form;
+            MainWindow& w = *live.window;
             for (int k = 1; k <= 3; ++k) {
-                w.grid.table().appendRecordRow();
-                for (int c = 1; c <= 8; ++c) w.grid.table().write(k, c, 90 + k + c);
-                w.grid.table().write(k, 9, 1000 * k);
+                w.recorder().grid().table().appendRecordRow();
+                for (int c = 1; c <= 8; ++c) w.recorder().grid().table().write(k, c, 90 + k + c);
+                w.recorder().grid().table().write(k, 9, 1000 * k);
             }
-            w.PlayLoop->setChecked(true);
-            w.Button1Click();
-            w.LadujClick();
+            w.recorderPanel().loopBox->setChecked(true);
+            w.toggleConnection();
+            w.uploadToBoard();
             QVERIFY(live.dialogs.messages.empty());
         }
         QFile file(eeprom);
@@ -131,15 +130,15 @@ class EndToEndTest : public QObject {
         QCOMPARE(chip.mid(32), QByteArray(16384 - 32, char(0xFF)));  // page 0 only
 
         LiveWindow fresh(sim.device());
-        TForm1& w = *fresh.form;
-        w.Button1Click();
-        w.WczytajClick();
+        MainWindow& w = *fresh.window;
+        w.toggleConnection();
+        w.downloadFromBoard();
         QVERIFY(fresh.dialogs.messages.empty());
-        QCOMPARE(w.grid.recordCount(), 3);
-        QVERIFY(w.PlayLoop->isChecked());
+        QCOMPARE(w.recorder().grid().recordCount(), 3);
+        QVERIFY(w.recorderPanel().loopBox->isChecked());
         for (int k = 1; k <= 3; ++k) {
-            for (int c = 1; c <= 8; ++c) QCOMPARE(w.grid.table().cell(k, c), 90 + k + c);
-            QCOMPARE(w.grid.table().cell(k, 9), 1000 * k);
+            for (int c = 1; c <= 8; ++c) QCOMPARE(w.recorder().grid().table().cell(k, c), 90 + k + c);
+            QCOMPARE(w.recorder().grid().table().cell(k, 9), 1000 * k);
         }
     }
 
@@ -147,11 +146,11 @@ class EndToEndTest : public QObject {
         SimProcess sim(QStringList{});
         QVERIFY2(sim.running(), qPrintable(sim.errorString()));
         LiveWindow live(sim.device());
-        TForm1& w = *live.form;
-        w.Button1Click();
-        QVERIFY(w.link.connected());
+        MainWindow& w = *live.window;
+        w.toggleConnection();
+        QVERIFY(w.link().connected());
         sim.kill();
-        QTRY_VERIFY_WITH_TIMEOUT(!w.link.connected(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!w.link().connected(), 5000);
         verifyDisconnected(w);
         QCOMPARE(portMessages(live.dialogs), 1);
         // Nothing is left polling the dead line.
@@ -165,29 +164,29 @@ class EndToEndTest : public QObject {
         SimProcess sim(QStringList{});
         QVERIFY2(sim.running(), qPrintable(sim.errorString()));
         LiveWindow live(sim.device());
-        TForm1& w = *live.form;
+        MainWindow& w = *live.window;
         fillRecords(w, 10, 5);
-        w.PlayLoop->setChecked(true);
-        w.Button1Click();
-        QVERIFY(w.link.connected());
+        w.recorderPanel().loopBox->setChecked(true);
+        w.toggleConnection();
+        QVERIFY(w.link().connected());
         double cpuFrom = 0, cpuTo = 0;
         bool connectedAfterKill = true;
         QTimer::singleShot(300, [&] { sim.kill(); });
         QTimer::singleShot(800, [&] {
-            connectedAfterKill = w.link.connected();
+            connectedAfterKill = w.link().connected();
             cpuFrom = cpuSeconds();
         });
         QTimer::singleShot(1800, [&] {
             cpuTo = cpuSeconds();
-            w.BitBtn2Click();
+            w.stop();
         });
-        w.BitBtn1Click();  // plays until Stop
+        w.play();  // plays until Stop
         QVERIFY(!connectedAfterKill);
         QVERIFY2(cpuTo - cpuFrom < 0.5, "playback spins on a hung-up port");
         verifyDisconnected(w);
         QCOMPARE(portMessages(live.dialogs), 1);
-        QCOMPARE(w.grid.recordCount(), 10);
-        QVERIFY(w.BitBtn1->isEnabled() && !w.BitBtn2->isEnabled());
+        QCOMPARE(w.recorder().grid().recordCount(), 10);
+        QVERIFY(w.recorderPanel().playButton->isEnabled() && !w.recorderPanel().stopButton->isEnabled());
     }
 
     void boardGoneMidTransfer_data() {
@@ -210,10 +209,10 @@ class EndToEndTest : public QObject {
         SimProcess sim({QStringLiteral("--eeprom"), eeprom});
         QVERIFY2(sim.running(), qPrintable(sim.errorString()));
         LiveWindow live(sim.device());
-        TForm1& w = *live.form;
+        MainWindow& w = *live.window;
         fillRecords(w, 14);  // 5 pages to upload, each well over 100 ms
-        w.Button1Click();
-        QVERIFY(w.link.connected());
+        w.toggleConnection();
+        QVERIFY(w.link().connected());
 
         std::thread killer([&sim] {
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -222,9 +221,9 @@ class EndToEndTest : public QObject {
         QElapsedTimer timer;
         timer.start();
         if (upload)
-            w.LadujClick();
+            w.uploadToBoard();
         else
-            w.WczytajClick();
+            w.downloadFromBoard();
         const qint64 took = timer.elapsed();
         killer.join();
         QVERIFY2(took < 3000, qPrintable(QStringLiteral("the transfer took %1 ms").arg(took)));
@@ -234,8 +233,8 @@ class EndToEndTest : public QObject {
         const QString failure = upload ? QStringLiteral("Błąd zapisu danych do EEPROM")
                                        : QStringLiteral("Błąd odczytu danych z EEPROM");
         QCOMPARE(live.dialogs.messages.back().text, failure);
-        QCOMPARE(w.grid.recordCount(), 14);
-        QCOMPARE(w.grid.table().cell(14, 1), 100 + 140 + 1);
+        QCOMPARE(w.recorder().grid().recordCount(), 14);
+        QCOMPARE(w.recorder().grid().table().cell(14, 1), 100 + 140 + 1);
     }
 };
 

@@ -10,7 +10,6 @@
 #include <QTest>
 
 #include "app_fixture.h"
-#include "app/controls.h"
 
 using namespace velmora;
 using namespace velmora::test;
@@ -33,24 +32,24 @@ std::vector<std::uint32_t> frameTimes(const FakePort& port) {
     return times;
 }
 
-FakePort& portOf(TForm1& w) {
-    return *static_cast<FakePort*>(w.link.port.get());
+FakePort& portOf(MainWindow& w) {
+    return *static_cast<FakePort*>(w.link().port.get());
 }
 
 // "Pomoc" is never shown, and Qt counts a hidden action as disabled, so
 // only the two visible menus tell.
-bool menusEnabled(const TForm1& w) {
-    return w.File1->menuAction()->isEnabled() && w.Edit1->menuAction()->isEnabled();
+bool menusEnabled(const MainWindow& w) {
+    return w.menus().fileMenu->menuAction()->isEnabled() && w.menus().editMenu->menuAction()->isEnabled();
 }
 
 // Idle: Play, Begin, End and Record enabled, Stop not, no loop.
-void verifyIdle(const TForm1& w) {
-    QVERIFY(!w.LoopActive);
-    QVERIFY(w.BitBtn1->isEnabled());
-    QVERIFY(!w.BitBtn2->isEnabled());
-    QVERIFY(w.BitBtn3->isEnabled());
-    QVERIFY(w.BitBtn4->isEnabled());
-    QVERIFY(w.BitBtn5->isEnabled());
+void verifyIdle(const MainWindow& w) {
+    QVERIFY(!w.recorder().loopState().loopActive);
+    QVERIFY(w.recorderPanel().playButton->isEnabled());
+    QVERIFY(!w.recorderPanel().stopButton->isEnabled());
+    QVERIFY(w.recorderPanel().beginButton->isEnabled());
+    QVERIFY(w.recorderPanel().recordButton->isEnabled());
+    QVERIFY(w.recorderPanel().endButton->isEnabled());
     QVERIFY(menusEnabled(w));
 }
 
@@ -61,26 +60,26 @@ class LoopsTest : public QObject {
 
   private slots:
     void oneRecordPlaysOnce() {
-        FormFixture f;
-        TForm1& w = *f.form;
+        WindowFixture f;
+        MainWindow& w = *f.window;
         fillRecords(w, 1);
         f.connect();
         const auto start = f.pacer.tickCount();
-        w.BitBtn1Click();
+        w.play();
         QCOMPARE(framesByChannel1(portOf(w)), std::vector<int>{110});
         QCOMPARE(f.pacer.tickCount() - start, 20u);
         verifyIdle(w);
     }
 
     void loopRepeatsUntilStop() {
-        FormFixture f;
-        TForm1& w = *f.form;
+        WindowFixture f;
+        MainWindow& w = *f.window;
         fillRecords(w, 1);
-        w.PlayLoop->setChecked(true);
+        w.recorderPanel().loopBox->setChecked(true);
         f.connect();
         const auto start = f.pacer.tickCount();
-        f.pacer.at(start + 100, [&] { w.BitBtn2Click(); });
-        w.BitBtn1Click();
+        f.pacer.at(start + 100, [&] { w.stop(); });
+        w.play();
         const auto times = frameTimes(portOf(w));
         QCOMPARE(times.size(), 5u);
         for (std::size_t i = 0; i < times.size(); ++i) QCOMPARE(times[i], start + 20 * i);
@@ -88,78 +87,78 @@ class LoopsTest : public QObject {
     }
 
     void delayHoldsTheRecordForItsTicks() {
-        FormFixture f;
-        TForm1& w = *f.form;
+        WindowFixture f;
+        MainWindow& w = *f.window;
         fillRecords(w, 2, 3);
         f.connect();
         const auto start = f.pacer.tickCount();
-        w.BitBtn1Click();
+        w.play();
         QCOMPARE(frameTimes(portOf(w)), (std::vector<std::uint32_t>{start, start + 60}));
         QCOMPARE(f.pacer.sleeps, (std::vector<std::uint32_t>(6, 20)));
         QCOMPARE(f.pacer.tickCount() - start, 120u);
     }
 
     void delayBelowOnePlaysAsOne() {
-        FormFixture f;
-        TForm1& w = *f.form;
+        WindowFixture f;
+        MainWindow& w = *f.window;
         fillRecords(w, 2, 0);
-        w.grid.table().write(2, 9, -5);
+        w.recorder().grid().table().write(2, 9, -5);
         const auto start = f.pacer.tickCount();
-        w.BitBtn1Click();
+        w.play();
         QCOMPARE(f.pacer.tickCount() - start, 40u);
     }
 
     void inputNeverWaitsLongerThanOneTick() {
-        FormFixture f;
-        TForm1& w = *f.form;
+        WindowFixture f;
+        MainWindow& w = *f.window;
         fillRecords(w, 3, 5);
         f.connect();
         std::vector<std::uint32_t> pumps{f.pacer.tickCount()};
         f.pacer.onPump = [&] { pumps.push_back(f.pacer.tickCount()); };
-        w.BitBtn1Click();
+        w.play();
         for (std::size_t i = 1; i < pumps.size(); ++i) QVERIFY(pumps[i] - pumps[i - 1] <= 20);
         QCOMPARE(pumps.back() - pumps.front(), 300u);
     }
 
     void playStartsAtRecordOne() {
-        FormFixture f;
-        TForm1& w = *f.form;
+        WindowFixture f;
+        MainWindow& w = *f.window;
         fillRecords(w, 5);
-        w.grid.setRow(5);
+        w.recorder().grid().setRow(5);
         f.connect();
         std::vector<int> highlighted;  // the current row as each frame goes out
         portOf(w).onWrite = [&](const std::vector<std::uint8_t>&) {
-            highlighted.push_back(w.grid.row());
+            highlighted.push_back(w.recorder().grid().row());
         };
-        const int slider = w.ChannelSliders[0]->Position();
-        w.BitBtn1Click();
+        const int slider = w.sliderPanel().sliders[0]->position();
+        w.play();
         QCOMPARE(framesByChannel1(portOf(w)), (std::vector<int>{110, 120, 130, 140, 150}));
         QCOMPARE(highlighted, (std::vector<int>{1, 2, 3, 4, 5}));
-        QCOMPARE(w.ChannelSliders[0]->Position(), slider);  // the sliders do not follow
+        QCOMPARE(w.sliderPanel().sliders[0]->position(), slider);  // the sliders do not follow
     }
 
     void clicksInTheGridDoNotCutPlaybackShort() {
         // A click during playback moves only the highlight: the record played
         // is the next by count, and the highlight goes back to it.
-        FormFixture f;
-        TForm1& w = *f.form;
+        WindowFixture f;
+        MainWindow& w = *f.window;
         fillRecords(w, 4, 3);
-        w.PlayLoop->setChecked(true);
+        w.recorderPanel().loopBox->setChecked(true);
         f.connect();
         auto click = [&](int row) {
-            w.grid.userPress(row);
-            w.grid.userRelease();
+            w.recorder().grid().userPress(row);
+            w.recorder().grid().userRelease();
         };
         std::vector<int> highlighted;  // the current row as each frame goes out
         portOf(w).onWrite = [&](const std::vector<std::uint8_t>&) {
-            highlighted.push_back(w.grid.row());
+            highlighted.push_back(w.recorder().grid().row());
         };
         const auto start = f.pacer.tickCount();
         f.pacer.at(start + 20, [&] { click(2); });   // during record 1
         f.pacer.at(start + 80, [&] { click(4); });   // the last row, during record 2
         f.pacer.at(start + 260, [&] { click(4); });  // the last row, during record 1 again
-        f.pacer.at(start + 470, [&] { w.BitBtn2Click(); });
-        w.BitBtn1Click();
+        f.pacer.at(start + 470, [&] { w.stop(); });
+        w.play();
         QCOMPARE(framesByChannel1(portOf(w)),
                  (std::vector<int>{110, 120, 130, 140, 110, 120, 130, 140}));
         QCOMPARE(highlighted, (std::vector<int>{1, 2, 3, 4, 1, 2, 3, 4}));
@@ -170,11 +169,11 @@ class LoopsTest : public QObject {
     void withoutPortSamePaceNothingSent() {
         std::vector<std::uint32_t> sleepsWith, sleepsWithout;
         for (const bool connected : {true, false}) {
-            FormFixture f;
-            TForm1& w = *f.form;
+            WindowFixture f;
+            MainWindow& w = *f.window;
             fillRecords(w, 3, 2);
             if (connected) f.connect();
-            w.BitBtn1Click();
+            w.play();
             (connected ? sleepsWith : sleepsWithout) = f.pacer.sleeps;
             if (connected) QCOMPARE(framesByChannel1(portOf(w)).size(), 3u);
         }
@@ -182,38 +181,38 @@ class LoopsTest : public QObject {
     }
 
     void connectAndDisconnectDuringPlayback() {
-        FormFixture f;
-        TForm1& w = *f.form;
+        WindowFixture f;
+        MainWindow& w = *f.window;
         fillRecords(w, 4, 2);
         const auto start = f.pacer.tickCount();
         std::vector<std::vector<std::uint8_t>> written;
-        f.pacer.at(start + 50, [&] { w.Button1Click(); });  // connect during record 2
+        f.pacer.at(start + 50, [&] { w.toggleConnection(); });  // connect during record 2
         f.pacer.at(start + 130, [&] {
             written.push_back(portOf(w).written());
-            w.Button1Click();  // and away again during record 4
+            w.toggleConnection();  // and away again during record 4
         });
-        w.BitBtn1Click();
+        w.play();
         QCOMPARE(written.size(), 1u);
         QCOMPARE(written[0].size(), 18u);  // records 3 and 4
         QCOMPARE(written[0][0], std::uint8_t(130 / 2));
     }
 
     void stopDuringALongDelay() {
-        FormFixture f;
-        TForm1& w = *f.form;
+        WindowFixture f;
+        MainWindow& w = *f.window;
         fillRecords(w, 3, 50);
         f.connect();
         const auto start = f.pacer.tickCount();
         bool checked = false;
         f.pacer.at(start + 200, [&] {
-            w.BitBtn2Click();
+            w.stop();
             // The buttons change at once; the menus wait for the loop.
-            QVERIFY(w.BitBtn1->isEnabled() && w.BitBtn4->isEnabled());
-            QVERIFY(!w.BitBtn2->isEnabled());
+            QVERIFY(w.recorderPanel().playButton->isEnabled() && w.recorderPanel().recordButton->isEnabled());
+            QVERIFY(!w.recorderPanel().stopButton->isEnabled());
             QVERIFY(!menusEnabled(w));
             checked = true;
         });
-        w.BitBtn1Click();
+        w.play();
         QVERIFY(checked);
         QCOMPARE(framesByChannel1(portOf(w)).size(), 1u);
         QCOMPARE(f.pacer.tickCount() - start, 1000u);  // record 1's delay ran out
@@ -221,41 +220,41 @@ class LoopsTest : public QObject {
     }
 
     void untickingLoopMakesTheRunTheLast() {
-        FormFixture f;
-        TForm1& w = *f.form;
+        WindowFixture f;
+        MainWindow& w = *f.window;
         fillRecords(w, 3);
-        w.PlayLoop->setChecked(true);
+        w.recorderPanel().loopBox->setChecked(true);
         f.connect();
         const auto start = f.pacer.tickCount();
-        f.pacer.at(start + 100, [&] { w.PlayLoop->setChecked(false); });
-        w.BitBtn1Click();
+        f.pacer.at(start + 100, [&] { w.recorderPanel().loopBox->setChecked(false); });
+        w.play();
         QCOMPARE(framesByChannel1(portOf(w)), (std::vector<int>{110, 120, 130, 110, 120, 130}));
         verifyIdle(w);
     }
 
     void delayChangedDuringAWait() {
-        FormFixture f;
-        TForm1& w = *f.form;
+        WindowFixture f;
+        MainWindow& w = *f.window;
         fillRecords(w, 2, 5);
         f.connect();
         const auto start = f.pacer.tickCount();
-        f.pacer.at(start + 40, [&] { w.DELAY->setValue(2); });
-        w.BitBtn1Click();
-        QCOMPARE(w.grid.table().cellText(1, 9), std::string("2"));  // the highlighted record
+        f.pacer.at(start + 40, [&] { w.recorderPanel().delayField->setValue(2); });
+        w.play();
+        QCOMPARE(w.recorder().grid().table().cellText(1, 9), std::string("2"));  // the highlighted record
         QCOMPARE(frameTimes(portOf(w))[1], start + 100);  // the running wait kept its length
     }
 
     void stopThenPlayNests() {
-        FormFixture f;
-        TForm1& w = *f.form;
+        WindowFixture f;
+        MainWindow& w = *f.window;
         fillRecords(w, 2, 10);
         f.connect();
         const auto start = f.pacer.tickCount();
         f.pacer.at(start + 60, [&] {
-            w.BitBtn2Click();
-            w.BitBtn1Click();  // a new loop inside the old one's pump
+            w.stop();
+            w.play();  // a new loop inside the old one's pump
         });
-        w.BitBtn1Click();
+        w.play();
         // Old loop: record 1; new loop: records 1 and 2; then the old one
         // finishes its record and sends nothing more.
         QCOMPARE(framesByChannel1(portOf(w)), (std::vector<int>{110, 110, 120}));
@@ -263,27 +262,27 @@ class LoopsTest : public QObject {
     }
 
     void closingDuringPlayback() {
-        FormFixture f;
-        TForm1& w = *f.form;
+        WindowFixture f;
+        MainWindow& w = *f.window;
         fillRecords(w, 3, 10);
-        w.PlayLoop->setChecked(true);
+        w.recorderPanel().loopBox->setChecked(true);
         f.connect();
         w.show();
         const auto start = f.pacer.tickCount();
         f.pacer.at(start + 30, [&] { w.close(); });
-        w.BitBtn1Click();
+        w.play();
         QVERIFY(!w.isVisible());
         QCOMPARE(framesByChannel1(portOf(w)).size(), 1u);
         QCOMPARE(f.pacer.tickCount() - start, 200u);
     }
 
     void badCellEndsPlayback() {
-        FormFixture f;
-        TForm1& w = *f.form;
+        WindowFixture f;
+        MainWindow& w = *f.window;
         fillRecords(w, 3);
-        w.grid.table().write(2, 4, kBlankCell);
+        w.recorder().grid().table().write(2, 4, kBlankCell);
         f.connect();
-        w.guarded([&] { w.BitBtn1Click(); });
+        w.runGuarded([&] { w.play(); });
         QCOMPARE(framesByChannel1(portOf(w)), std::vector<int>{110});
         QCOMPARE(f.dialogs.messages.size(), 1u);
         QCOMPARE(f.dialogs.messages[0].text, QStringLiteral("'' is not a valid integer value."));
@@ -291,21 +290,21 @@ class LoopsTest : public QObject {
     }
 
     void recordOnAnEmptyTable() {
-        FormFixture f;
-        TForm1& w = *f.form;
+        WindowFixture f;
+        MainWindow& w = *f.window;
         f.connect();
-        w.ChannelSliders[3]->setPosition(100);
+        w.sliderPanel().sliders[3]->setPosition(100);
         f.takeWritten();
-        w.DELAY->setValue(5);
+        w.recorderPanel().delayField->setValue(5);
         const auto start = f.pacer.tickCount();
-        f.pacer.at(start + 250, [&] { w.BitBtn2Click(); });
-        w.BitBtn4Click();
-        QCOMPARE(w.grid.recordCount(), 3);  // captures at 0, 100 and 200 ms
-        QCOMPARE(w.grid.table().rowCount(), 4);
-        QCOMPARE(w.Ed->text(), QStringLiteral("3"));
+        f.pacer.at(start + 250, [&] { w.stop(); });
+        w.record();
+        QCOMPARE(w.recorder().grid().recordCount(), 3);  // captures at 0, 100 and 200 ms
+        QCOMPARE(w.recorder().grid().table().rowCount(), 4);
+        QCOMPARE(w.recorderPanel().recordCountField->text(), QStringLiteral("3"));
         for (int k = 1; k <= 3; ++k) {
-            QCOMPARE(w.grid.table().cell(k, 4), 210);
-            QCOMPARE(w.grid.table().cell(k, 9), 5);
+            QCOMPARE(w.recorder().grid().table().cell(k, 4), 210);
+            QCOMPARE(w.recorder().grid().table().cell(k, 9), 5);
         }
         QCOMPARE(f.takeWritten().size(), 27u);  // a frame after each append
         QCOMPARE(f.pacer.tickCount() - start, 300u);
@@ -313,32 +312,32 @@ class LoopsTest : public QObject {
     }
 
     void recordOverwritesThenAppends() {
-        FormFixture f;
-        TForm1& w = *f.form;
+        WindowFixture f;
+        MainWindow& w = *f.window;
         fillRecords(w, 3, 7);
         f.connect();
         f.takeWritten();
-        w.ChannelRecBoxes[1]->setChecked(true);
-        w.ChannelSliders[1]->setPosition(200);  // 110; sends one frame
-        w.ChannelSliders[0]->setPosition(210);  // 100, no REC
+        w.sliderPanel().recBoxes[1]->setChecked(true);
+        w.sliderPanel().sliders[1]->setPosition(200);  // 110; sends one frame
+        w.sliderPanel().sliders[0]->setPosition(210);  // 100, no REC
         f.takeWritten();
-        w.DELAY->setValue(2);  // also rewrites record 1's delay
+        w.recorderPanel().delayField->setValue(2);  // also rewrites record 1's delay
         const auto start = f.pacer.tickCount();
         const std::size_t before = portOf(w).written().size();
         std::vector<std::size_t> sentAfterPass;
         f.pacer.onPump = [&] { sentAfterPass.push_back(portOf(w).written().size()); };
-        f.pacer.at(start + 130, [&] { w.BitBtn2Click(); });  // during the wait after the append
-        w.BitBtn4Click();
-        QCOMPARE(w.grid.recordCount(), 4);
+        f.pacer.at(start + 130, [&] { w.stop(); });  // during the wait after the append
+        w.record();
+        QCOMPARE(w.recorder().grid().recordCount(), 4);
         for (int k = 1; k <= 3; ++k) {
-            QCOMPARE(w.grid.table().cell(k, 1), 100 + 10 * k + 1);  // untouched
-            QCOMPARE(w.grid.table().cell(k, 2), 110);
-            QCOMPARE(w.grid.table().cell(k, 9), 2);
+            QCOMPARE(w.recorder().grid().table().cell(k, 1), 100 + 10 * k + 1);  // untouched
+            QCOMPARE(w.recorder().grid().table().cell(k, 2), 110);
+            QCOMPARE(w.recorder().grid().table().cell(k, 9), 2);
         }
         // The appended record: REC channels from the sliders, the rest from record 3.
-        QCOMPARE(w.grid.table().cell(4, 1), 131);
-        QCOMPARE(w.grid.table().cell(4, 2), 110);
-        QCOMPARE(w.grid.table().cell(4, 8), 138);
+        QCOMPARE(w.recorder().grid().table().cell(4, 1), 131);
+        QCOMPARE(w.recorder().grid().table().cell(4, 2), 110);
+        QCOMPARE(w.recorder().grid().table().cell(4, 8), 138);
         // Nothing was sent while overwriting; the append sent all eight sliders.
         QCOMPARE(sentAfterPass[5], before);
         const auto frame = f.takeWritten();
@@ -347,35 +346,35 @@ class LoopsTest : public QObject {
     }
 
     void recordFromTheLastRowAppends() {
-        FormFixture f;
-        TForm1& w = *f.form;
+        WindowFixture f;
+        MainWindow& w = *f.window;
         fillRecords(w, 3);
-        w.grid.setRow(3);
+        w.recorder().grid().setRow(3);
         const auto start = f.pacer.tickCount();
-        f.pacer.at(start, [&] { w.BitBtn2Click(); });  // in the first pass's wait
-        w.BitBtn4Click();
-        QCOMPARE(w.grid.recordCount(), 4);
-        QCOMPARE(w.grid.row(), 4);
+        f.pacer.at(start, [&] { w.stop(); });  // in the first pass's wait
+        w.record();
+        QCOMPARE(w.recorder().grid().recordCount(), 4);
+        QCOMPARE(w.recorder().grid().row(), 4);
     }
 
     void recorderButtonsWhileRecording() {
-        FormFixture f;
-        TForm1& w = *f.form;
+        WindowFixture f;
+        MainWindow& w = *f.window;
         fillRecords(w, 2);
         const auto start = f.pacer.tickCount();
         bool checked = false;
         f.pacer.at(start, [&] {
             // Overwriting record 1: Play, Begin, End wait for the first append.
-            QVERIFY(!w.BitBtn1->isEnabled() && !w.BitBtn4->isEnabled());
-            QVERIFY(w.BitBtn2->isEnabled());
+            QVERIFY(!w.recorderPanel().playButton->isEnabled() && !w.recorderPanel().recordButton->isEnabled());
+            QVERIFY(w.recorderPanel().stopButton->isEnabled());
             QVERIFY(menusEnabled(w));
         });
         f.pacer.at(start + 40, [&] {
-            QVERIFY(w.BitBtn1->isEnabled());  // after the append
-            w.BitBtn2Click();
+            QVERIFY(w.recorderPanel().playButton->isEnabled());  // after the append
+            w.stop();
             checked = true;
         });
-        w.BitBtn4Click();
+        w.record();
         QVERIFY(checked);
         verifyIdle(w);
     }
@@ -388,34 +387,34 @@ class LoopsTest : public QObject {
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write(QByteArray("\xC8\xC8\xC8\xC8\xC8\xC8\xC8\xC8\x01\x00", 10));
         }
-        FormFixture f;
-        TForm1& w = *f.form;
+        WindowFixture f;
+        MainWindow& w = *f.window;
         fillRecords(w, 2, 3);
         f.connect();
         const auto start = f.pacer.tickCount();
         f.pacer.at(start + 20, [&] {
             f.dialogs.fileNames.push_back(path);
-            w.Addfromfile1->trigger();
+            w.menus().popupAddFromFileAction->trigger();
             // Playback keeps its buttons off while it runs.
-            QVERIFY(!w.BitBtn1->isEnabled() && !w.BitBtn3->isEnabled() && !w.BitBtn5->isEnabled());
+            QVERIFY(!w.recorderPanel().playButton->isEnabled() && !w.recorderPanel().beginButton->isEnabled() && !w.recorderPanel().endButton->isEnabled());
         });
-        w.BitBtn1Click();
+        w.play();
         QCOMPARE(framesByChannel1(portOf(w)), (std::vector<int>{110, 120, 200}));
         verifyIdle(w);
     }
 
     void closingDuringRecording() {
-        FormFixture f;
-        TForm1& w = *f.form;
+        WindowFixture f;
+        MainWindow& w = *f.window;
         f.connect();
         w.show();
-        w.DELAY->setValue(10);
+        w.recorderPanel().delayField->setValue(10);
         const auto start = f.pacer.tickCount();
         f.pacer.at(start + 50, [&] { w.close(); });
-        w.BitBtn4Click();
+        w.record();
         QVERIFY(!w.isVisible());
-        QVERIFY(!w.LoopActive);
-        QCOMPARE(w.grid.recordCount(), 1);  // the capture at once, none after the close
+        QVERIFY(!w.recorder().loopState().loopActive);
+        QCOMPARE(w.recorder().grid().recordCount(), 1);  // the capture at once, none after the close
         QCOMPARE(portOf(w).written().size(), 9u);
         QCOMPARE(f.pacer.tickCount() - start, 200u);  // the running wait ran out
     }

@@ -17,9 +17,9 @@
 #include <QTimer>
 
 #include "app/about_box.h"
-#include "app_fixture.h"
 #include "app/application_setup.h"
-#include "app/controls.h"
+#include "app/shortcut_router.h"
+#include "app_fixture.h"
 
 using namespace velmora;
 using namespace velmora::test;
@@ -37,8 +37,8 @@ class MainWindowTest : public QObject {
     void init() { QLocale::setDefault(QLocale(QLocale::English)); }
 
     void startState() {
-        FormFixture f;
-        TForm1& w = *f.form;
+        WindowFixture f;
+        MainWindow& w = *f.window;
         QCOMPARE(w.windowTitle(), QStringLiteral("Program obsługi Velmora"));
         QCOMPARE(w.pos(), QPoint(154, 109));
         QCOMPARE(w.centralWidget()->size(), QSize(624, 380));
@@ -52,62 +52,64 @@ class MainWindowTest : public QObject {
             bool enabled;
         };
         const Control controls[] = {
-            {w.Zegar, {506, 8, 101, 25}, true},       {w.Suwaki, {0, 0, 487, 247}, true},
-            {w.GroupBox1, {490, 42, 133, 127}, true}, {w.COM[0], {16, 40, 57, 17}, true},
-            {w.COM[3], {72, 64, 57, 17}, true},       {w.Button1, {10, 88, 113, 29}, true},
-            {w.GroupBox2, {0, 248, 623, 131}, true},  {w.Lista, {8, 16, 430, 105}, true},
-            {w.NewEl, {444, 74, 41, 21}, true},       {w.DeleteEl, {444, 100, 41, 21}, true},
-            {w.CopyEl, {488, 74, 41, 21}, true},      {w.PasteEl, {576, 74, 41, 21}, false},
-            {w.CutEl, {532, 74, 41, 21}, true},       {w.BitBtn1, {572, 100, 19, 21}, false},
-            {w.BitBtn2, {546, 100, 21, 21}, false},   {w.BitBtn3, {494, 100, 21, 21}, false},
-            {w.BitBtn4, {596, 100, 21, 21}, true},    {w.BitBtn5, {520, 100, 21, 21}, false},
-            {w.DELAY, {508, 24, 67, 22}, true},       {w.Ed, {558, 52, 57, 21}, false},
-            {w.PlayLoop, {444, 56, 53, 13}, true},    {w.GroupBox3, {490, 168, 133, 79}, true},
-            {w.ButtonReg, {10, 12, 113, 29}, true},   {w.Wczytaj, {8, 48, 57, 25}, false},
-            {w.Laduj, {72, 48, 51, 23}, false},
+            {&w.clockPanel(), {490, 5, 133, 36}, true},
+            {w.clockPanel().clockLabel, {16, 3, 101, 25}, true},  // at (506, 8) in the window
+                  {&w.sliderPanel(), {0, 0, 487, 247}, true},
+            {&w.connectionPanel(), {490, 42, 133, 127}, true}, {w.connectionPanel().portButtons[0], {16, 40, 57, 17}, true},
+            {w.connectionPanel().portButtons[3], {72, 64, 57, 17}, true},       {w.connectionPanel().connectButton, {10, 88, 113, 29}, true},
+            {&w.recorderPanel(), {0, 248, 623, 131}, true},  {w.recorderPanel().recordView, {8, 16, 430, 105}, true},
+            {w.recorderPanel().newButton, {444, 74, 41, 21}, true},       {w.recorderPanel().deleteButton, {444, 100, 41, 21}, true},
+            {w.recorderPanel().copyButton, {488, 74, 41, 21}, true},      {w.recorderPanel().pasteButton, {576, 74, 41, 21}, false},
+            {w.recorderPanel().cutButton, {532, 74, 41, 21}, true},       {w.recorderPanel().playButton, {572, 100, 19, 21}, false},
+            {w.recorderPanel().stopButton, {546, 100, 21, 21}, false},   {w.recorderPanel().beginButton, {494, 100, 21, 21}, false},
+            {w.recorderPanel().recordButton, {596, 100, 21, 21}, true},    {w.recorderPanel().endButton, {520, 100, 21, 21}, false},
+            {w.recorderPanel().delayField, {508, 24, 67, 22}, true},       {w.recorderPanel().recordCountField, {558, 52, 57, 21}, false},
+            {w.recorderPanel().loopBox, {444, 56, 53, 13}, true},    {&w.boardPanel(), {490, 168, 133, 79}, true},
+            {w.boardPanel().recorderToggleButton, {10, 12, 113, 29}, true},   {w.boardPanel().downloadButton, {8, 48, 57, 25}, false},
+            {w.boardPanel().uploadButton, {72, 48, 51, 23}, false},
         };
         for (const auto& c : controls) {
             QCOMPARE(c.widget->geometry(), c.geometry);
             QCOMPARE(c.widget->isEnabled(), c.enabled);
         }
-        QCOMPARE(w.Zegar->text(), QStringLiteral("Zegar"));
-        QCOMPARE(w.Button1->text(), QStringLiteral("Połącz"));
-        QCOMPARE(w.ButtonReg->text(), QStringLiteral("Ukryj rejestrator"));
-        QCOMPARE(w.Laduj->text(), QStringLiteral("Ładuj"));
-        QVERIFY(w.COM[0]->isChecked());
-        QCOMPARE(w.Ed->text(), QStringLiteral("0"));
-        QCOMPARE(w.DELAY->value(), 1);
-        QVERIFY(!w.PlayLoop->isChecked());
-        QCOMPARE(w.CutEl->toolTip(), QStringLiteral("Ctrl+T"));
-        QCOMPARE(w.BitBtn4->toolTip(), QStringLiteral("Record"));
+        QCOMPARE(w.clockPanel().clockLabel->text(), QStringLiteral("Zegar"));
+        QCOMPARE(w.connectionPanel().connectButton->text(), QStringLiteral("Połącz"));
+        QCOMPARE(w.boardPanel().recorderToggleButton->text(), QStringLiteral("Ukryj rejestrator"));
+        QCOMPARE(w.boardPanel().uploadButton->text(), QStringLiteral("Ładuj"));
+        QVERIFY(w.connectionPanel().portButtons[0]->isChecked());
+        QCOMPARE(w.recorderPanel().recordCountField->text(), QStringLiteral("0"));
+        QCOMPARE(w.recorderPanel().delayField->value(), 1);
+        QVERIFY(!w.recorderPanel().loopBox->isChecked());
+        QCOMPARE(w.recorderPanel().cutButton->toolTip(), QStringLiteral("Ctrl+T"));
+        QCOMPARE(w.recorderPanel().recordButton->toolTip(), QStringLiteral("Record"));
         for (int i = 0; i < 8; ++i) {
-            QCOMPARE(w.ChannelSliders[i]->Position(), 160);
-            QCOMPARE(w.ChannelSliders[i]->geometry(), QRect(24 + 60 * i, 40, 19, 152));
-            QVERIFY(w.CzasK[i]->text().isEmpty());
-            QVERIFY(!w.ChannelRecBoxes[i]->isChecked());
+            QCOMPARE(w.sliderPanel().sliders[i]->position(), 160);
+            QCOMPARE(w.sliderPanel().sliders[i]->geometry(), QRect(24 + 60 * i, 40, 19, 152));
+            QVERIFY(w.sliderPanel().readouts[i]->text().isEmpty());
+            QVERIFY(!w.sliderPanel().recBoxes[i]->isChecked());
         }
-        QCOMPARE(w.link.portName, std::string("COM1"));
-        QVERIFY(!w.link.connected());
-        QCOMPARE(w.grid.recordCount(), 0);
-        QCOMPARE(w.grid.row(), 1);
-        QCOMPARE(w.Lista->model()->rowCount(), 1);
-        QCOMPARE(w.Lista->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("CH1"));
-        QCOMPARE(w.Lista->model()->headerData(8, Qt::Horizontal).toString(),
+        QCOMPARE(w.link().portName, std::string("COM1"));
+        QVERIFY(!w.link().connected());
+        QCOMPARE(w.recorder().grid().recordCount(), 0);
+        QCOMPARE(w.recorder().grid().row(), 1);
+        QCOMPARE(w.recorderPanel().recordView->model()->rowCount(), 1);
+        QCOMPARE(w.recorderPanel().recordView->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("CH1"));
+        QCOMPARE(w.recorderPanel().recordView->model()->headerData(8, Qt::Horizontal).toString(),
                  QStringLiteral("DELAY"));
     }
 
     void menus() {
-        FormFixture f;
-        TForm1& w = *f.form;
+        WindowFixture f;
+        MainWindow& w = *f.window;
         const QList<QAction*> bar = w.menuBar()->actions();
         QCOMPARE(bar.size(), 4);
         QCOMPARE(bar[0]->text(), QStringLiteral("Plik"));
         QCOMPARE(bar[1]->text(), QStringLiteral("Edytuj"));
         QCOMPARE(bar[2]->text(), QStringLiteral("Pomoc"));
         QVERIFY(!bar[2]->isVisible());
-        QCOMPARE(bar[3], w.About1);
-        QCOMPARE(caption(w.About1), QStringLiteral("O programie..."));
-        QVERIFY(!w.About1->menu());
+        QCOMPARE(bar[3], w.menus().aboutAction);
+        QCOMPARE(caption(w.menus().aboutAction), QStringLiteral("O programie..."));
+        QVERIFY(!w.menus().aboutAction->menu());
 
         struct Item {
             QAction* action;
@@ -116,23 +118,23 @@ class MainWindowTest : public QObject {
             bool enabled;
         };
         const Item items[] = {
-            {w.Open, "&Otwórz", "Ctrl+O", true},
-            {w.SaveAs, "Zapisz &Jako...", "Ctrl+S", true},
-            {w.Exit, "Koniec", "Alt+X", true},
-            {w.NewPart1, "&Nowy rekord", "Ctrl+N", true},
-            {w.Cut1, "Wytnij", "Ctrl+X", true},
-            {w.Copu1, "Kopiuj", "Ctrl+C", true},
-            {w.Paste1, "Wk&lej", "Ctrl+V", false},
-            {w.Delete1, "Kasuj", "Ctrl+D", true},
-            {w.DeleteAll1, "Kasuj wszystkie", "Ctrl+A", true},
-            {w.Insertff, "Dodaj z pliku", "Ctrl+F", true},
-            {w.Copy1, "New part", "Ctrl+N", true},
-            {w.Paste2, "Cut", "Ctrl+X", true},
-            {w.Delete2, "Copy", "Ctrl+C", true},
-            {w.Paste3, "Paste", "Ctrl+V", true},
-            {w.Delete3, "Delete", "Ctrl+D", true},
-            {w.Deletaall1, "Deleta All", "Ctrl+A", true},
-            {w.Addfromfile1, "Add from file", "Ctrl+F", true},
+            {w.menus().openAction, "&Otwórz", "Ctrl+O", true},
+            {w.menus().saveAsAction, "Zapisz &Jako...", "Ctrl+S", true},
+            {w.menus().exitAction, "Koniec", "Alt+X", true},
+            {w.menus().newAction, "&Nowy rekord", "Ctrl+N", true},
+            {w.menus().cutAction, "Wytnij", "Ctrl+X", true},
+            {w.menus().copyAction, "Kopiuj", "Ctrl+C", true},
+            {w.menus().pasteAction, "Wk&lej", "Ctrl+V", false},
+            {w.menus().deleteAction, "Kasuj", "Ctrl+D", true},
+            {w.menus().deleteAllAction, "Kasuj wszystkie", "Ctrl+A", true},
+            {w.menus().addFromFileAction, "Dodaj z pliku", "Ctrl+F", true},
+            {w.menus().popupNewAction, "New part", "Ctrl+N", true},
+            {w.menus().popupCutAction, "Cut", "Ctrl+X", true},
+            {w.menus().popupCopyAction, "Copy", "Ctrl+C", true},
+            {w.menus().popupPasteAction, "Paste", "Ctrl+V", true},
+            {w.menus().popupDeleteAction, "Delete", "Ctrl+D", true},
+            {w.menus().popupDeleteAllAction, "Deleta All", "Ctrl+A", true},
+            {w.menus().popupAddFromFileAction, "Add from file", "Ctrl+F", true},
         };
         for (const auto& item : items) {
             QCOMPARE(item.action->text(), QString::fromUtf8(item.caption));
@@ -173,123 +175,124 @@ class MainWindowTest : public QObject {
         QFETCH(bool, red);
         for (const bool comma : {false, true}) {
             QLocale::setDefault(QLocale(comma ? QLocale::Polish : QLocale::English));
-            FormFixture f;
-            TForm1& w = *f.form;
-            w.ChannelSliders[2]->setPosition(position == 160 ? 161 : 160);
-            w.ChannelSliders[2]->setPosition(position);
-            if (position == 160) QCOMPARE(w.CzasK[2]->text(), comma ? polish : english);
-            QCOMPARE(w.CzasK[2]->text(), comma ? polish : english);
-            const QColor colour = w.CzasK[2]->palette().color(QPalette::Text);
+            WindowFixture f;
+            MainWindow& w = *f.window;
+            w.sliderPanel().sliders[2]->setPosition(position == 160 ? 161 : 160);
+            w.sliderPanel().sliders[2]->setPosition(position);
+            if (position == 160) QCOMPARE(w.sliderPanel().readouts[2]->text(), comma ? polish : english);
+            QCOMPARE(w.sliderPanel().readouts[2]->text(), comma ? polish : english);
+            const QColor colour = w.sliderPanel().readouts[2]->palette().color(QPalette::Text);
             QCOMPARE(colour == QColor(Qt::red), red);
         }
     }
 
     void sliderSendsAllEightChannels() {
-        FormFixture f;
-        TForm1& w = *f.form;
-        w.ChannelSliders[1]->setPosition(150);  // before connecting: nothing to send
+        WindowFixture f;
+        MainWindow& w = *f.window;
+        w.sliderPanel().sliders[1]->setPosition(150);  // before connecting: nothing to send
         f.connect();
-        QVERIFY(w.link.connected());
+        QVERIFY(w.link().connected());
         f.takeWritten();
-        w.ChannelSliders[2]->setPosition(90);  // Suwak3 to the top: 2.2 ms
+        w.sliderPanel().sliders[2]->setPosition(90);  // Suwak3 to the top: 2.2 ms
         QCOMPARE(f.takeWritten(),
                  (std::vector<std::uint8_t>{0x4B, 0xD0, 0xEE, 0xCB, 0xCB, 0xCB, 0xCB, 0xCB, 0xBE}));
-        QCOMPARE(w.CzasK[2]->text(), QStringLiteral("2.2ms"));
+        QCOMPARE(w.sliderPanel().readouts[2]->text(), QStringLiteral("2.2ms"));
     }
 
     void sliderRepeatsAtEndOfDrag() {
-        FormFixture f;
-        TForm1& w = *f.form;
+        WindowFixture f;
+        MainWindow& w = *f.window;
         f.connect();
         f.takeWritten();
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         // A key press moves the thumb and its release repeats the position:
         // two notifications, two frames.
-        w.ChannelSliders[0]->setFocus();
-        QTest::keyClick(w.ChannelSliders[0], Qt::Key_Up);
-        QCOMPARE(w.ChannelSliders[0]->Position(), 159);
+        w.sliderPanel().sliders[0]->setFocus();
+        QTest::keyClick(w.sliderPanel().sliders[0], Qt::Key_Up);
+        QCOMPARE(w.sliderPanel().sliders[0]->position(), 159);
         QCOMPARE(f.takeWritten().size(), 18u);
         // Setting the position it already has runs nothing.
-        w.ChannelSliders[0]->setPosition(159);
+        w.sliderPanel().sliders[0]->setPosition(159);
         QCOMPARE(f.takeWritten().size(), 0u);
     }
 
     void sliderDuringLoopOnlyShowsReadout() {
-        FormFixture f;
-        TForm1& w = *f.form;
+        WindowFixture f;
+        MainWindow& w = *f.window;
         f.connect();
-        w.NewElClick();
-        w.ChannelRecBoxes[1]->setChecked(true);
+        w.newRecord();
+        w.sliderPanel().recBoxes[1]->setChecked(true);
+        duringPlayback(f, 1, [&] {
+            f.takeWritten();
+            w.sliderPanel().sliders[1]->setPosition(100);
+            QCOMPARE(w.sliderPanel().readouts[1]->text(), QStringLiteral("2.1ms"));
+            QCOMPARE(f.takeWritten().size(), 0u);
+            QCOMPARE(w.recorder().grid().table().cellText(1, 2), std::string("150"));
+        });
         f.takeWritten();
-        w.BitBtn2->setEnabled(true);  // a loop runs
-        w.ChannelSliders[1]->setPosition(100);
-        QCOMPARE(w.CzasK[1]->text(), QStringLiteral("2.1ms"));
-        QCOMPARE(f.takeWritten().size(), 0u);
-        QCOMPARE(w.grid.table().cellText(1, 2), std::string("150"));
-        w.BitBtn2->setEnabled(false);
-        w.ChannelSliders[1]->setPosition(101);
-        QCOMPARE(w.grid.table().cellText(1, 2), std::string("209"));
+        w.sliderPanel().sliders[1]->setPosition(101);
+        QCOMPARE(w.recorder().grid().table().cellText(1, 2), std::string("209"));
         QCOMPARE(f.takeWritten().size(), 9u);
     }
 
     void recWithoutRecordsWritesNothing() {
-        FormFixture f;
-        TForm1& w = *f.form;
-        w.ChannelRecBoxes[1]->setChecked(true);
-        w.ChannelSliders[1]->setPosition(100);
-        QCOMPARE(w.grid.recordCount(), 0);
-        QVERIFY(w.grid.table().cellText(1, 2).empty());
+        WindowFixture f;
+        MainWindow& w = *f.window;
+        w.sliderPanel().recBoxes[1]->setChecked(true);
+        w.sliderPanel().sliders[1]->setPosition(100);
+        QCOMPARE(w.recorder().grid().recordCount(), 0);
+        QVERIFY(w.recorder().grid().table().cellText(1, 2).empty());
     }
 
     void connectAndDisconnect() {
-        FormFixture f;
-        TForm1& w = *f.form;
-        w.COM[2]->setChecked(true);
-        w.Button1Click();
+        WindowFixture f;
+        MainWindow& w = *f.window;
+        w.connectionPanel().portButtons[2]->setChecked(true);
+        w.toggleConnection();
         QCOMPARE(f.opened, std::vector<std::string>{"/dev/fake3"});
-        QCOMPARE(w.link.portName, std::string("COM3"));
-        QCOMPARE(w.Button1->text(), QStringLiteral("Rozłącz"));
-        for (auto* c : w.COM) QVERIFY(!c->isEnabled());
-        QVERIFY(w.Laduj->isEnabled() && w.Wczytaj->isEnabled());
+        QCOMPARE(w.link().portName, std::string("COM3"));
+        QCOMPARE(w.connectionPanel().connectButton->text(), QStringLiteral("Rozłącz"));
+        for (auto* c : w.connectionPanel().portButtons) QVERIFY(!c->isEnabled());
+        QVERIFY(w.boardPanel().uploadButton->isEnabled() && w.boardPanel().downloadButton->isEnabled());
         QVERIFY(f.dialogs.messages.empty());
-        auto* port = static_cast<FakePort*>(w.link.port.get());
+        auto* port = static_cast<FakePort*>(w.link().port.get());
         QVERIFY(port->written().empty());
         QCOMPARE(port->lineState().dtrControl, int(LineState::kDtrDisable));
         QCOMPARE(port->lineState().rtsControl, int(LineState::kRtsEnable));
 
-        w.Button1Click();
-        QVERIFY(!w.link.connected());
-        QCOMPARE(w.Button1->text(), QStringLiteral("Połącz"));
-        for (auto* c : w.COM) QVERIFY(c->isEnabled());
-        QVERIFY(!w.Laduj->isEnabled() && !w.Wczytaj->isEnabled());
+        w.toggleConnection();
+        QVERIFY(!w.link().connected());
+        QCOMPARE(w.connectionPanel().connectButton->text(), QStringLiteral("Połącz"));
+        for (auto* c : w.connectionPanel().portButtons) QVERIFY(c->isEnabled());
+        QVERIFY(!w.boardPanel().uploadButton->isEnabled() && !w.boardPanel().downloadButton->isEnabled());
     }
 
     void portToolTipsNameTheirDevices() {
-        FormFixture f;
-        TForm1& w = *f.form;
-        QCOMPARE(w.COM[1]->toolTipText(), QStringLiteral("COM2: /dev/fake2"));
+        WindowFixture f;
+        MainWindow& w = *f.window;
+        QCOMPARE(w.connectionPanel().portButtons[1]->toolTipText(), QStringLiteral("COM2: /dev/fake2"));
         f.failOpen = true;
-        w.Button1Click();
+        w.toggleConnection();
         // After a failed open the chosen port's tip also says why.
-        QCOMPARE(w.COM[0]->toolTipText(), QStringLiteral("COM1: /dev/fake1\nPermission denied"));
-        QCOMPARE(w.COM[1]->toolTipText(), QStringLiteral("COM2: /dev/fake2"));
+        QCOMPARE(w.connectionPanel().portButtons[0]->toolTipText(), QStringLiteral("COM1: /dev/fake1\nPermission denied"));
+        QCOMPARE(w.connectionPanel().portButtons[1]->toolTipText(), QStringLiteral("COM2: /dev/fake2"));
     }
 
     void connectFailure() {
-        FormFixture f;
-        TForm1& w = *f.form;
+        WindowFixture f;
+        MainWindow& w = *f.window;
         f.failOpen = true;
-        w.Button1Click();
+        w.toggleConnection();
         QCOMPARE(f.dialogs.messages.size(), 1u);
         QCOMPARE(f.dialogs.messages[0].text,
                  QStringLiteral("Nie można otworzyć wybranego portu komunikacyjnego"));
         QCOMPARE(f.dialogs.messages[0].caption, QStringLiteral("Błąd portu szeregowego"));
         QVERIFY(f.dialogs.messages[0].icon == DialogService::Icon::None);
-        QCOMPARE(w.Button1->text(), QStringLiteral("Połącz"));
-        for (auto* c : w.COM) QVERIFY(c->isEnabled());
-        QVERIFY(!w.Laduj->isEnabled() && !w.Wczytaj->isEnabled());
-        QVERIFY(!w.link.connected());
+        QCOMPARE(w.connectionPanel().connectButton->text(), QStringLiteral("Połącz"));
+        for (auto* c : w.connectionPanel().portButtons) QVERIFY(c->isEnabled());
+        QVERIFY(!w.boardPanel().uploadButton->isEnabled() && !w.boardPanel().downloadButton->isEnabled());
+        QVERIFY(!w.link().connected());
     }
 
     void errorBoxEndsWithAFullStop_data() {
@@ -318,9 +321,9 @@ class MainWindowTest : public QObject {
     }
 
     void escapedErrorShowsErrorBox() {
-        FormFixture f;
-        TForm1& w = *f.form;
-        w.guarded([] { throw CommandError("'abc' is not a valid integer value"); });
+        WindowFixture f;
+        MainWindow& w = *f.window;
+        w.runGuarded([] { throw CommandError("'abc' is not a valid integer value"); });
         QCOMPARE(f.dialogs.messages.size(), 1u);
         QCOMPARE(f.dialogs.messages[0].caption, QStringLiteral("Velmora"));
         QCOMPARE(f.dialogs.messages[0].text, QStringLiteral("'abc' is not a valid integer value."));
@@ -339,59 +342,61 @@ class MainWindowTest : public QObject {
     void clock() {
         QFETCH(QTime, time);
         QFETCH(QString, text);
-        FormFixture f;
-        TForm1& w = *f.form;
-        QCOMPARE(w.Zegar->text(), QStringLiteral("Zegar"));
-        QCOMPARE(w.Timer1->interval(), 50);
-        QVERIFY(w.Timer1->isActive());
+        WindowFixture f;
+        MainWindow& w = *f.window;
+        QCOMPARE(w.clockPanel().clockLabel->text(), QStringLiteral("Zegar"));
+        QCOMPARE(w.clockPanel().clockTimer->interval(), 50);
+        QVERIFY(w.clockPanel().clockTimer->isActive());
         f.now = time;
-        w.Timer1Timer();
-        QCOMPARE(w.Zegar->text(), text);
+        w.updateClock();
+        QCOMPARE(w.clockPanel().clockLabel->text(), text);
     }
 
     void recorderToggle() {
-        FormFixture f;
-        TForm1& w = *f.form;
-        w.ButtonRegClick();
-        QCOMPARE(w.ButtonReg->text(), QStringLiteral("Pokaż rejestrator"));
-        QVERIFY(!w.GroupBox2->isEnabled());
+        WindowFixture f;
+        MainWindow& w = *f.window;
+        w.toggleRecorderPanel();
+        QCOMPARE(w.boardPanel().recorderToggleButton->text(), QStringLiteral("Pokaż rejestrator"));
+        QVERIFY(!w.recorderPanel().isEnabled());
         QCOMPARE(w.outerHeight(), 292);
         QVERIFY(w.centralWidget()->height() < 248);  // the recorder panel is cut off
-        w.ButtonRegClick();
-        QCOMPARE(w.ButtonReg->text(), QStringLiteral("Ukryj rejestrator"));
-        QVERIFY(w.GroupBox2->isEnabled());
+        w.toggleRecorderPanel();
+        QCOMPARE(w.boardPanel().recorderToggleButton->text(), QStringLiteral("Ukryj rejestrator"));
+        QVERIFY(w.recorderPanel().isEnabled());
         QCOMPARE(w.outerHeight(), 426);
         QCOMPARE(w.centralWidget()->height(), 380);
     }
 
     void hiddenRecorderKeepsStopFlag() {
         // Hiding the panel greys its buttons, but a running loop still holds
-        // the sliders back: the flag of Stop itself counts.
-        FormFixture f;
-        TForm1& w = *f.form;
+        // the sliders back.
+        WindowFixture f;
+        MainWindow& w = *f.window;
+        fillRecords(w, 1);
         f.connect();
-        f.takeWritten();
-        w.BitBtn2->setEnabled(true);
-        w.ButtonRegClick();
-        w.ChannelSliders[0]->setPosition(100);
-        QCOMPARE(f.takeWritten().size(), 0u);
+        duringPlayback(f, 1, [&] {
+            f.takeWritten();
+            w.toggleRecorderPanel();
+            w.sliderPanel().sliders[0]->setPosition(100);
+            QCOMPARE(f.takeWritten().size(), 0u);
+        });
     }
 
     void aboutBox() {
-        FormFixture f;
-        TForm1& w = *f.form;
+        WindowFixture f;
+        MainWindow& w = *f.window;
         QDialog* shown = nullptr;
         f.dialogs.onExec = [&](QDialog& d) { shown = &d; };
-        w.About1Click();
-        w.About1Click();
+        w.showAbout();
+        w.showAbout();
         QCOMPARE(f.dialogs.dialogsShown, 2);
-        QCOMPARE(shown, static_cast<QDialog*>(w.AboutBox));
-        TAboutBox& box = *w.AboutBox;
+        QCOMPARE(shown, static_cast<QDialog*>(&w.aboutBox()));
+        AboutBox& box = w.aboutBox();
         QCOMPARE(box.windowTitle(), QStringLiteral("O programie"));
         QCOMPARE(box.size(), QSize(310, 187));
-        QCOMPARE(box.Button1->geometry(), QRect(112, 156, 81, 25));
-        QCOMPARE(box.Button1->text(), QStringLiteral("OK"));
-        const QStringList lines = box.Memo1->toPlainText().split(QLatin1Char('\n'));
+        QCOMPARE(box.okButton->geometry(), QRect(112, 156, 81, 25));
+        QCOMPARE(box.okButton->text(), QStringLiteral("OK"));
+        const QStringList lines = box.aboutText->toPlainText().split(QLatin1Char('\n'));
         QCOMPARE(lines.size(), 11);
         QCOMPARE(lines[0], QStringLiteral("Program obsługi Velmora"));
         QCOMPARE(lines[1], QStringLiteral("wersja:       1.01"));
@@ -399,24 +404,24 @@ class MainWindowTest : public QObject {
     }
 
     void aboutTextFitsWithoutScrolling() {
-        FormFixture f;
-        TAboutBox& box = *f.form->AboutBox;
+        WindowFixture f;
+        AboutBox& box = f.window->aboutBox();
         box.show();
         QVERIFY(QTest::qWaitForWindowExposed(&box));
-        QCOMPARE(box.Memo1->verticalScrollBar()->maximum(), 0);
-        QTextCursor end(box.Memo1->document());
+        QCOMPARE(box.aboutText->verticalScrollBar()->maximum(), 0);
+        QTextCursor end(box.aboutText->document());
         end.movePosition(QTextCursor::End);
-        QVERIFY(box.Memo1->cursorRect(end).bottom() < box.Memo1->viewport()->height());
+        QVERIFY(box.aboutText->cursorRect(end).bottom() < box.aboutText->viewport()->height());
         box.hide();
     }
 
     void windowsOfTheirOwnLookLikeTheMainWindow() {
         // Menus, the About box and message boxes are windows of their own,
         // which inherit nothing from the main window.
-        FormFixture f;
-        TForm1& w = *f.form;
+        WindowFixture f;
+        MainWindow& w = *f.window;
         QMessageBox message(&w);
-        const std::vector<QWidget*> windows{w.File1, w.Edit1, w.PopupMenu1, w.AboutBox, &message};
+        const std::vector<QWidget*> windows{w.menus().fileMenu, w.menus().editMenu, w.menus().popupMenu, &w.aboutBox(), &message};
         for (QWidget* other : windows) {
             QCOMPARE(other->font().pixelSize(), 11);
             QCOMPARE(other->font().family(), w.font().family());
@@ -426,58 +431,58 @@ class MainWindowTest : public QObject {
 
     void qtsOwnTextsArePolish() {
         // Without the catalogue the program still runs, in Qt's English.
-        QVERIFY(!InstallQtTranslations(QStringLiteral("/nonexistent")));
+        QVERIFY(!installQtTranslations(QStringLiteral("/nonexistent")));
         QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancel"));
-        QVERIFY2(InstallQtTranslations(), qPrintable(QtTranslationsDirectory()));
+        QVERIFY2(installQtTranslations(), qPrintable(qtTranslationsDirectory()));
         QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Anuluj"));
         QCOMPARE(QCoreApplication::translate("QFileDialog", "Open"), QStringLiteral("Otwórz"));
     }
 
     void shortcutRouting() {
-        FormFixture f;
-        TForm1& w = *f.form;
+        WindowFixture f;
+        MainWindow& w = *f.window;
         w.show();
         QVERIFY(QTest::qWaitForWindowActive(&w));
-        w.NewElClick();
+        w.newRecord();
         const auto ctrlV = QKeySequence(Qt::CTRL | Qt::Key_V);
 
         // Grid focused: the pop-up's Paste is always enabled, so the key runs.
-        w.Lista->setFocus();
-        QVERIFY(w.Lista->hasFocus());
-        QSignalSpy popupPaste(w.Paste3, &QAction::triggered);
-        QSignalSpy menuPaste(w.Paste1, &QAction::triggered);
-        QTest::keyClick(w.Lista, Qt::Key_V, Qt::ControlModifier);
+        w.recorderPanel().recordView->setFocus();
+        QVERIFY(w.recorderPanel().recordView->hasFocus());
+        QSignalSpy popupPaste(w.menus().popupPasteAction, &QAction::triggered);
+        QSignalSpy menuPaste(w.menus().pasteAction, &QAction::triggered);
+        QTest::keyClick(w.recorderPanel().recordView, Qt::Key_V, Qt::ControlModifier);
         QCOMPARE(popupPaste.size(), 1);
         QCOMPARE(menuPaste.size(), 0);
-        QCOMPARE(w.grid.recordCount(), 1);  // nothing copied yet: Paste did nothing
+        QCOMPARE(w.recorder().grid().recordCount(), 1);  // nothing copied yet: Paste did nothing
 
         // Elsewhere the main menu's Paste runs only once Copy enabled it.
-        w.PlayLoop->setFocus();
-        QVERIFY(!w.routeShortcut(ctrlV));
-        QTest::keyClick(w.PlayLoop, Qt::Key_C, Qt::ControlModifier);  // Copy
-        QVERIFY(w.ClipboardFilled);
-        QTest::keyClick(w.PlayLoop, Qt::Key_V, Qt::ControlModifier);
+        w.recorderPanel().loopBox->setFocus();
+        QVERIFY(!w.shortcutRouter().route(ctrlV));
+        QTest::keyClick(w.recorderPanel().loopBox, Qt::Key_C, Qt::ControlModifier);  // Copy
+        QVERIFY(w.recorder().clipboard().filled);
+        QTest::keyClick(w.recorderPanel().loopBox, Qt::Key_V, Qt::ControlModifier);
         QCOMPARE(menuPaste.size(), 1);
-        QCOMPARE(w.grid.recordCount(), 2);
+        QCOMPARE(w.recorder().grid().recordCount(), 2);
 
         // A disabled menu blocks the shortcuts under it.
-        w.Edit1->menuAction()->setEnabled(false);
-        QVERIFY(!w.routeShortcut(QKeySequence(Qt::CTRL | Qt::Key_N)));
-        w.Lista->setFocus();
-        QVERIFY(w.routeShortcut(QKeySequence(Qt::CTRL | Qt::Key_N)));  // the pop-up's New
-        QCOMPARE(w.grid.recordCount(), 3);
+        w.menus().editMenu->menuAction()->setEnabled(false);
+        QVERIFY(!w.shortcutRouter().route(QKeySequence(Qt::CTRL | Qt::Key_N)));
+        w.recorderPanel().recordView->setFocus();
+        QVERIFY(w.shortcutRouter().route(QKeySequence(Qt::CTRL | Qt::Key_N)));  // the pop-up's New
+        QCOMPARE(w.recorder().grid().recordCount(), 3);
     }
 
     void openMenuTakesTheKeys() {
         // While a menu is dropped down, keys belong to it: a shortcut must not
         // run its command behind the open menu.
-        FormFixture f;
-        TForm1& w = *f.form;
+        WindowFixture f;
+        MainWindow& w = *f.window;
         w.show();
         QVERIFY(QTest::qWaitForWindowActive(&w));
-        for (QMenu* menu : {w.Edit1, w.File1, w.PopupMenu1}) {
-            if (menu == w.PopupMenu1) {
-                w.Lista->setFocus();
+        for (QMenu* menu : {w.menus().editMenu, w.menus().fileMenu, w.menus().popupMenu}) {
+            if (menu == w.menus().popupMenu) {
+                w.recorderPanel().recordView->setFocus();
                 menu->popup(w.mapToGlobal(QPoint(20, 20)));
             } else {
                 w.menuBar()->setActiveAction(menu->menuAction());  // as a click on the bar
@@ -485,36 +490,38 @@ class MainWindowTest : public QObject {
             QTRY_VERIFY(menu->isVisible());
             QTest::keyClick(menu, Qt::Key_N, Qt::ControlModifier);
             QTest::keyClick(menu, Qt::Key_O, Qt::ControlModifier);
-            QCOMPARE(w.grid.recordCount(), 0);
+            QCOMPARE(w.recorder().grid().recordCount(), 0);
             QVERIFY(f.dialogs.fileDialogFilters.empty());
             menu->close();
             QTRY_VERIFY(!menu->isVisible());
         }
         // Closed again, the same key runs as before.
-        QTest::keyClick(w.Button1, Qt::Key_N, Qt::ControlModifier);
-        QCOMPARE(w.grid.recordCount(), 1);
+        QTest::keyClick(w.connectionPanel().connectButton, Qt::Key_N, Qt::ControlModifier);
+        QCOMPARE(w.recorder().grid().recordCount(), 1);
     }
 
     void altXClosesAndReleasesPort() {
-        FormFixture f;
-        TForm1& w = *f.form;
+        WindowFixture f;
+        MainWindow& w = *f.window;
         w.show();
         QVERIFY(QTest::qWaitForWindowActive(&w));
         f.connect();
-        QVERIFY(w.link.connected());
-        QTest::keyClick(w.Button1, Qt::Key_X, Qt::AltModifier);
+        QVERIFY(w.link().connected());
+        QTest::keyClick(w.connectionPanel().connectButton, Qt::Key_X, Qt::AltModifier);
         QVERIFY(!w.isVisible());
-        auto* port = static_cast<FakePort*>(w.link.port.get());
+        auto* port = static_cast<FakePort*>(w.link().port.get());
         QVERIFY(port);
-        f.form.reset();  // the program ends: the window is destroyed, the port closed
+        f.window.reset();  // the program ends: the window is destroyed, the port closed
     }
 
     void destroyClosesPort() {
-        FormFixture f;
+        WindowFixture f;
         f.connect();
-        QVERIFY(f.form->link.connected());
-        f.form->FormDestroy();
-        QVERIFY(!f.form->link.connected());
+        QVERIFY(f.window->link().connected());
+        bool closed = false;
+        f.port().onDestroyed = [&] { closed = true; };
+        f.window.reset();
+        QVERIFY(closed);
     }
 };
 

@@ -6,7 +6,6 @@
 #include <QTest>
 
 #include "app_fixture.h"
-#include "app/controls.h"
 #include "support/fake_board.h"
 
 using namespace velmora;
@@ -14,16 +13,16 @@ using namespace velmora::test;
 
 namespace {
 
-FakePort& portOf(TForm1& w) {
-    return *static_cast<FakePort*>(w.link.port.get());
+FakePort& portOf(MainWindow& w) {
+    return *static_cast<FakePort*>(w.link().port.get());
 }
 
-void verifyDisconnected(const TForm1& w) {
-    QVERIFY(!w.link.connected());
-    QCOMPARE(w.Button1->text(), QStringLiteral("Połącz"));
-    for (auto* c : w.COM) QVERIFY(c->isEnabled());
-    QVERIFY(!w.Laduj->isEnabled());
-    QVERIFY(!w.Wczytaj->isEnabled());
+void verifyDisconnected(const MainWindow& w) {
+    QVERIFY(!w.link().connected());
+    QCOMPARE(w.connectionPanel().connectButton->text(), QStringLiteral("Połącz"));
+    for (auto* c : w.connectionPanel().portButtons) QVERIFY(c->isEnabled());
+    QVERIFY(!w.boardPanel().uploadButton->isEnabled());
+    QVERIFY(!w.boardPanel().downloadButton->isEnabled());
 }
 
 // The messages about the port, which must never hold up what runs.
@@ -41,17 +40,17 @@ class PortLossTest : public QObject {
 
   private slots:
     void unpluggedWhileSendingLive() {
-        FormFixture f;
-        TForm1& w = *f.form;
+        WindowFixture f;
+        MainWindow& w = *f.window;
         f.connect();
-        w.ChannelSliders[0]->setPosition(100);
+        w.sliderPanel().sliders[0]->setPosition(100);
         QCOMPARE(f.takeWritten().size(), 9u);
 
         FakePort& port = portOf(w);
         port.unplug();
         // A move before the window has heard of it costs no wait.
         const auto before = f.pacer.tickCount();
-        w.ChannelSliders[0]->setPosition(101);
+        w.sliderPanel().sliders[0]->setPosition(101);
         QCOMPARE(f.pacer.tickCount(), before);
         QVERIFY(port.written().size() == 9u);
 
@@ -68,38 +67,38 @@ class PortLossTest : public QObject {
         QCoreApplication::processEvents();
         QCOMPARE(portMessages(f.dialogs).size(), 1u);
         f.connect();
-        QVERIFY(w.link.connected());
-        w.ChannelSliders[0]->setPosition(102);
+        QVERIFY(w.link().connected());
+        w.sliderPanel().sliders[0]->setPosition(102);
         QCOMPARE(portOf(w).written().size(), 9u);
     }
 
     void playbackKeepsItsPaceWithoutThePort() {
-        FormFixture f;
-        TForm1& w = *f.form;
+        WindowFixture f;
+        MainWindow& w = *f.window;
         fillRecords(w, 4, 3);
         f.connect();
         FakePort& port = portOf(w);
         const auto start = f.pacer.tickCount();
         bool connectedMidRun = true;
         f.pacer.at(start + 70, [&] { port.unplug(); });
-        f.pacer.at(start + 100, [&] { connectedMidRun = w.link.connected(); });
+        f.pacer.at(start + 100, [&] { connectedMidRun = w.link().connected(); });
         std::vector<int> channel1;
         port.onWrite = [&](const std::vector<std::uint8_t>& bytes) {
             channel1.push_back(bytes[0] * 2);
         };
-        w.BitBtn1Click();
+        w.play();
         QCOMPARE(channel1, (std::vector<int>{110, 120}));
         QCOMPARE(f.pacer.tickCount() - start, 240u);  // four records of 60 ms
         QVERIFY(!connectedMidRun);
         verifyDisconnected(w);
         QCOMPARE(portMessages(f.dialogs).size(), 1u);
-        QVERIFY(w.BitBtn1->isEnabled() && w.BitBtn4->isEnabled() && !w.BitBtn2->isEnabled());
-        QCOMPARE(w.grid.recordCount(), 4);
+        QVERIFY(w.recorderPanel().playButton->isEnabled() && w.recorderPanel().recordButton->isEnabled() && !w.recorderPanel().stopButton->isEnabled());
+        QCOMPARE(w.recorder().grid().recordCount(), 4);
     }
 
     void uploadFailsWithItsOwnMessage() {
-        FormFixture f;
-        TForm1& w = *f.form;
+        WindowFixture f;
+        MainWindow& w = *f.window;
         fillRecords(w, 14);  // 5 pages, every value within the image
         f.connect();
         FakePort& port = portOf(w);
@@ -113,7 +112,7 @@ class PortLossTest : public QObject {
                 port.unplug();
             }
         };
-        w.LadujClick();
+        w.uploadToBoard();
         QCOMPARE(board.writeRequests, (std::vector<int>{0, 1, 2}));
         // Nothing waits on the vanished port beyond one write's bound.
         QVERIFY(f.pacer.tickCount() - unpluggedAt <= writeBoundMs(9));
@@ -122,16 +121,16 @@ class PortLossTest : public QObject {
         QCOMPARE(f.dialogs.messages[0].caption, QStringLiteral("Błąd portu szeregowego"));
         QCOMPARE(f.dialogs.messages[1].text, QStringLiteral("Błąd zapisu danych do EEPROM"));
         verifyDisconnected(w);
-        QCOMPARE(w.grid.recordCount(), 14);
+        QCOMPARE(w.recorder().grid().recordCount(), 14);
         QCoreApplication::processEvents();
         QCOMPARE(portMessages(f.dialogs).size(), 1u);
     }
 
     void downloadFailsAndKeepsTheTable() {
-        FormFixture f;
-        TForm1& w = *f.form;
+        WindowFixture f;
+        MainWindow& w = *f.window;
         fillRecords(w, 3);
-        w.grid.setRow(2);
+        w.recorder().grid().setRow(2);
         f.connect();
         FakePort& port = portOf(w);
         FakeBoard board(port);
@@ -145,7 +144,7 @@ class PortLossTest : public QObject {
                 port.unplug();
             }
         };
-        w.WczytajClick();
+        w.downloadFromBoard();
         // One failed attempt, not four: the device is not asked again.
         QCOMPARE(board.readRequests, (std::vector<int>{0, 1, 2}));
         QVERIFY(f.pacer.tickCount() - unpluggedAt <= writeBoundMs(9));
@@ -153,9 +152,9 @@ class PortLossTest : public QObject {
         QCOMPARE(f.dialogs.messages[0].caption, QStringLiteral("Błąd portu szeregowego"));
         QCOMPARE(f.dialogs.messages[1].text, QStringLiteral("Błąd odczytu danych z EEPROM"));
         verifyDisconnected(w);
-        QCOMPARE(w.grid.recordCount(), 3);
-        QCOMPARE(w.grid.row(), 2);
-        QCOMPARE(w.grid.table().cell(3, 1), 131);
+        QCOMPARE(w.recorder().grid().recordCount(), 3);
+        QCOMPARE(w.recorder().grid().row(), 2);
+        QCOMPARE(w.recorder().grid().table().cell(3, 1), 131);
     }
 };
 

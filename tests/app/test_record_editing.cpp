@@ -8,26 +8,25 @@
 #include <QTest>
 
 #include "app_fixture.h"
-#include "app/controls.h"
 
 using namespace velmora;
 using namespace velmora::test;
 
 namespace {
 
-int channel(const TForm1& w, int row, int c) {
-    return w.grid.table().cell(row, c);
+int channel(const MainWindow& w, int row, int c) {
+    return w.recorder().grid().table().cell(row, c);
 }
 
-std::vector<int> column0(const TForm1& w) {
+std::vector<int> column0(const MainWindow& w) {
     std::vector<int> numbers;
-    for (int r = 1; r < w.grid.table().rowCount(); ++r)
-        numbers.push_back(std::stoi(w.grid.table().cellText(r, 0)));
+    for (int r = 1; r < w.recorder().grid().table().rowCount(); ++r)
+        numbers.push_back(std::stoi(w.recorder().grid().table().cellText(r, 0)));
     return numbers;
 }
 
-bool recorderButtons(const TForm1& w) {
-    return w.BitBtn1->isEnabled() && w.BitBtn3->isEnabled() && w.BitBtn5->isEnabled();
+bool recorderButtons(const MainWindow& w) {
+    return w.recorderPanel().playButton->isEnabled() && w.recorderPanel().beginButton->isEnabled() && w.recorderPanel().endButton->isEnabled();
 }
 
 }  // namespace
@@ -37,14 +36,14 @@ class RecordEditingTest : public QObject {
 
   private slots:
     void newOnEmptyTableTakesAllSliders() {
-        FormFixture f;
-        TForm1& w = *f.form;
-        w.ChannelSliders[0]->setPosition(100);  // 210
-        w.DELAY->setValue(7);
-        w.NewElClick();
-        QCOMPARE(w.grid.recordCount(), 1);
-        QCOMPARE(w.grid.table().rowCount(), 2);
-        QCOMPARE(w.Ed->text(), QStringLiteral("1"));
+        WindowFixture f;
+        MainWindow& w = *f.window;
+        w.sliderPanel().sliders[0]->setPosition(100);  // 210
+        w.recorderPanel().delayField->setValue(7);
+        w.newRecord();
+        QCOMPARE(w.recorder().grid().recordCount(), 1);
+        QCOMPARE(w.recorder().grid().table().rowCount(), 2);
+        QCOMPARE(w.recorderPanel().recordCountField->text(), QStringLiteral("1"));
         QCOMPARE(channel(w, 1, 1), 210);
         for (int c = 2; c <= 8; ++c) QCOMPARE(channel(w, 1, c), 150);
         QCOMPARE(channel(w, 1, 9), 7);
@@ -52,30 +51,30 @@ class RecordEditingTest : public QObject {
     }
 
     void newInTheMiddleCopiesTheRecordBelow() {
-        FormFixture f;
-        TForm1& w = *f.form;
+        WindowFixture f;
+        MainWindow& w = *f.window;
         fillRecords(w, 5);
-        w.grid.setRow(3);
-        w.DELAY->setValue(9);  // writes the delay of record 3 first
-        w.ChannelRecBoxes[7]->setChecked(true);
-        w.NewElClick();
-        QCOMPARE(w.grid.row(), 3);
-        QCOMPARE(w.grid.recordCount(), 6);
+        w.recorder().grid().setRow(3);
+        w.recorderPanel().delayField->setValue(9);  // writes the delay of record 3 first
+        w.sliderPanel().recBoxes[7]->setChecked(true);
+        w.newRecord();
+        QCOMPARE(w.recorder().grid().row(), 3);
+        QCOMPARE(w.recorder().grid().recordCount(), 6);
         for (int c = 1; c <= 7; ++c) QCOMPARE(channel(w, 3, c), 100 + 40 + c);  // former record 4
         QCOMPARE(channel(w, 3, 8), 138);  // REC: the slider, loaded from record 3
         QCOMPARE(channel(w, 3, 9), 9);
         QCOMPARE(channel(w, 4, 1), 131);  // former record 3 moved down
         QCOMPARE(channel(w, 6, 1), 151);  // former record 5
         QCOMPARE(column0(w), (std::vector<int>{1, 2, 3, 4, 5, 6}));
-        QCOMPARE(w.Ed->text(), QStringLiteral("6"));
+        QCOMPARE(w.recorderPanel().recordCountField->text(), QStringLiteral("6"));
     }
 
     void newAtTheLastRowCopiesIt() {
-        FormFixture f;
-        TForm1& w = *f.form;
+        WindowFixture f;
+        MainWindow& w = *f.window;
         fillRecords(w, 5);
-        w.grid.setRow(5);
-        w.NewElClick();
+        w.recorder().grid().setRow(5);
+        w.newRecord();
         for (int c = 1; c <= 8; ++c) QCOMPARE(channel(w, 5, c), channel(w, 6, c));
     }
 
@@ -92,269 +91,271 @@ class RecordEditingTest : public QObject {
         QFETCH(int, records);
         QFETCH(int, row);
         QFETCH(int, pastedAt);
-        FormFixture f;
-        TForm1& w = *f.form;
-        w.RecordClipboard = {1, 2, 3, 4, 5, 6, 7, 8, 9};
-        w.ClipboardFilled = true;
+        WindowFixture f;
+        MainWindow& w = *f.window;
+        w.recorder().clipboard().cells = {1, 2, 3, 4, 5, 6, 7, 8, 9};
+        w.recorder().clipboard().filled = true;
         fillRecords(w, records);
-        if (records) w.grid.setRow(row);
-        w.PasteElClick();
-        QCOMPARE(w.grid.recordCount(), records + 1);
-        QCOMPARE(w.grid.row(), row);
+        if (records) w.recorder().grid().setRow(row);
+        w.pasteRecord();
+        QCOMPARE(w.recorder().grid().recordCount(), records + 1);
+        QCOMPARE(w.recorder().grid().row(), row);
         for (int c = 1; c <= 9; ++c) QCOMPARE(channel(w, pastedAt, c), c);
         if (pastedAt <= records) QCOMPARE(channel(w, pastedAt + 1, 1), 100 + 10 * pastedAt + 1);
         QVERIFY(recorderButtons(w));
-        QCOMPARE(w.Ed->text(), QString::number(records + 1));
+        QCOMPARE(w.recorderPanel().recordCountField->text(), QString::number(records + 1));
     }
 
     void pasteBeforeCopyDoesNothingFromAnyEntry() {
-        FormFixture f;
-        TForm1& w = *f.form;
+        WindowFixture f;
+        MainWindow& w = *f.window;
         fillRecords(w, 2);
-        w.PasteEl->click();   // disabled
-        w.Paste1->trigger();  // disabled
-        w.Paste3->trigger();  // the pop-up's, always enabled
-        QVERIFY(w.Paste3->isEnabled());
-        QCOMPARE(w.grid.recordCount(), 2);
-        w.CopyElClick();
-        QVERIFY(w.PasteEl->isEnabled() && w.Paste1->isEnabled());
-        w.Paste3->trigger();
-        QCOMPARE(w.grid.recordCount(), 3);
+        w.recorderPanel().pasteButton->click();   // disabled
+        w.menus().pasteAction->trigger();  // disabled
+        w.menus().popupPasteAction->trigger();  // the pop-up's, always enabled
+        QVERIFY(w.menus().popupPasteAction->isEnabled());
+        QCOMPARE(w.recorder().grid().recordCount(), 2);
+        w.copyRecord();
+        QVERIFY(w.recorderPanel().pasteButton->isEnabled() && w.menus().pasteAction->isEnabled());
+        w.menus().popupPasteAction->trigger();
+        QCOMPARE(w.recorder().grid().recordCount(), 3);
     }
 
     void deleteLastAndOnlyRecord() {
-        FormFixture f;
-        TForm1& w = *f.form;
+        WindowFixture f;
+        MainWindow& w = *f.window;
         fillRecords(w, 3);
-        w.grid.setRow(3);
-        const int sliderBefore = w.ChannelSliders[0]->Position();
-        w.DeleteElClick();
-        QCOMPARE(w.grid.recordCount(), 2);
-        QCOMPARE(w.grid.row(), 2);
-        QCOMPARE(w.ChannelSliders[0]->Position(), sliderBefore);  // not reloaded
-        w.DeleteElClick();
-        w.DeleteElClick();
-        QCOMPARE(w.grid.recordCount(), 0);
-        QCOMPARE(w.grid.table().rowCount(), 2);
-        for (int c = 0; c <= 9; ++c) QVERIFY(w.grid.table().cellText(1, c).empty());
-        QCOMPARE(w.Ed->text(), QStringLiteral("0"));
-        QVERIFY(!w.BitBtn1->isEnabled() && !w.BitBtn3->isEnabled() && !w.BitBtn5->isEnabled());
-        w.DeleteElClick();  // empty: nothing
-        QCOMPARE(w.grid.recordCount(), 0);
+        w.recorder().grid().setRow(3);
+        const int sliderBefore = w.sliderPanel().sliders[0]->position();
+        w.deleteRecord();
+        QCOMPARE(w.recorder().grid().recordCount(), 2);
+        QCOMPARE(w.recorder().grid().row(), 2);
+        QCOMPARE(w.sliderPanel().sliders[0]->position(), sliderBefore);  // not reloaded
+        w.deleteRecord();
+        w.deleteRecord();
+        QCOMPARE(w.recorder().grid().recordCount(), 0);
+        QCOMPARE(w.recorder().grid().table().rowCount(), 2);
+        for (int c = 0; c <= 9; ++c) QVERIFY(w.recorder().grid().table().cellText(1, c).empty());
+        QCOMPARE(w.recorderPanel().recordCountField->text(), QStringLiteral("0"));
+        QVERIFY(!w.recorderPanel().playButton->isEnabled() && !w.recorderPanel().beginButton->isEnabled() && !w.recorderPanel().endButton->isEnabled());
+        w.deleteRecord();  // empty: nothing
+        QCOMPARE(w.recorder().grid().recordCount(), 0);
     }
 
     void cutThenPaste() {
-        FormFixture f;
-        TForm1& w = *f.form;
+        WindowFixture f;
+        MainWindow& w = *f.window;
         fillRecords(w, 3);
-        w.grid.setRow(2);
-        w.CutElClick();
-        QCOMPARE(w.grid.recordCount(), 2);
+        w.recorder().grid().setRow(2);
+        w.cutRecord();
+        QCOMPARE(w.recorder().grid().recordCount(), 2);
         QCOMPARE(channel(w, 2, 1), 131);  // record 3 moved up
-        w.PasteElClick();
+        w.pasteRecord();
         QCOMPARE(channel(w, 3, 1), 121);  // the cut record, after row 2
-        QCOMPARE(w.grid.recordCount(), 3);
+        QCOMPARE(w.recorder().grid().recordCount(), 3);
     }
 
     void deleteAllKeepsTheClipboard() {
-        FormFixture f;
-        TForm1& w = *f.form;
+        WindowFixture f;
+        MainWindow& w = *f.window;
         fillRecords(w, 5);
-        w.grid.setRow(4);
-        w.CopyElClick();
-        w.DeleteAll1Click();
-        QCOMPARE(w.grid.recordCount(), 0);
-        QCOMPARE(w.grid.row(), 1);
-        QCOMPARE(w.Ed->text(), QStringLiteral("0"));
+        w.recorder().grid().setRow(4);
+        w.copyRecord();
+        w.deleteAllRecords();
+        QCOMPARE(w.recorder().grid().recordCount(), 0);
+        QCOMPARE(w.recorder().grid().row(), 1);
+        QCOMPARE(w.recorderPanel().recordCountField->text(), QStringLiteral("0"));
         QVERIFY(!recorderButtons(w));
-        w.PasteElClick();
+        w.pasteRecord();
         QCOMPARE(channel(w, 1, 1), 141);
     }
 
     void commandsDuringALoop() {
-        FormFixture f;
-        TForm1& w = *f.form;
+        WindowFixture f;
+        MainWindow& w = *f.window;
         fillRecords(w, 3);
-        w.grid.setRow(2);
-        w.BitBtn2->setEnabled(true);
-        w.ClipboardFilled = true;
-        w.NewElClick();
-        w.PasteElClick();
-        w.DeleteElClick();
-        w.DeleteAll1Click();
-        w.CutElClick();  // copies only
-        QCOMPARE(w.grid.recordCount(), 3);
-        QCOMPARE(w.RecordClipboard[0], 121);
+        w.recorder().clipboard().filled = true;
+        duringPlayback(f, 2, [&] {
+            w.newRecord();
+            w.pasteRecord();
+            w.deleteRecord();
+            w.deleteAllRecords();
+            w.cutRecord();  // copies only
+            QCOMPARE(w.recorder().grid().recordCount(), 3);
+            QCOMPARE(w.recorder().clipboard().cells[0], 121);
+        });
+        QCOMPARE(w.recorder().grid().recordCount(), 3);
     }
 
     void copyStopsAtABadCell() {
-        FormFixture f;
-        TForm1& w = *f.form;
+        WindowFixture f;
+        MainWindow& w = *f.window;
         fillRecords(w, 1);
-        w.grid.table().write(1, 3, kBlankCell);
-        w.RecordClipboard = {9, 9, 9, 9, 9, 9, 9, 9, 9};
-        w.guarded([&] { w.CutElClick(); });
+        w.recorder().grid().table().write(1, 3, kBlankCell);
+        w.recorder().clipboard().cells = {9, 9, 9, 9, 9, 9, 9, 9, 9};
+        w.runGuarded([&] { w.cutRecord(); });
         QCOMPARE(f.dialogs.messages.size(), 1u);
         QCOMPARE(f.dialogs.messages[0].text, QStringLiteral("'' is not a valid integer value."));
-        QCOMPARE(w.RecordClipboard[0], 111);
-        QCOMPARE(w.RecordClipboard[2], 9);
-        QVERIFY(!w.ClipboardFilled);
-        QCOMPARE(w.grid.recordCount(), 1);  // Cut deleted nothing
+        QCOMPARE(w.recorder().clipboard().cells[0], 111);
+        QCOMPARE(w.recorder().clipboard().cells[2], 9);
+        QVERIFY(!w.recorder().clipboard().filled);
+        QCOMPARE(w.recorder().grid().recordCount(), 1);  // Cut deleted nothing
     }
 
     void beginAndEnd() {
-        FormFixture f;
-        TForm1& w = *f.form;
+        WindowFixture f;
+        MainWindow& w = *f.window;
         fillRecords(w, 4);
-        w.grid.table().write(4, 9, 4);
+        w.recorder().grid().table().write(4, 9, 4);
         int clicks = 0;
-        auto load = w.grid.onClick;
-        w.grid.onClick = [&] {
+        auto load = w.recorder().grid().onClick;
+        w.recorder().grid().onClick = [&] {
             ++clicks;
             load();
         };
-        w.BitBtn3Click();  // row 1 already current: nothing, no reload
+        w.goToFirstRecord();  // row 1 already current: nothing, no reload
         QCOMPARE(clicks, 0);
-        QCOMPARE(w.ChannelSliders[0]->Position(), 160);
-        w.BitBtn5Click();
-        QCOMPARE(w.grid.row(), 4);
+        QCOMPARE(w.sliderPanel().sliders[0]->position(), 160);
+        w.goToLastRecord();
+        QCOMPARE(w.recorder().grid().row(), 4);
         QCOMPARE(clicks, 1);
-        QCOMPARE(w.ChannelSliders[0]->Position(), 310 - 141);
-        QCOMPARE(w.DELAY->value(), 4);
+        QCOMPARE(w.sliderPanel().sliders[0]->position(), 310 - 141);
+        QCOMPARE(w.recorderPanel().delayField->value(), 4);
     }
 
     void loadingLimitsOutOfRangeValues() {
-        FormFixture f;
-        TForm1& w = *f.form;
+        WindowFixture f;
+        MainWindow& w = *f.window;
         fillRecords(w, 2);
-        w.grid.table().write(2, 9, 0);
-        w.grid.table().write(2, 1, 300);
-        w.grid.table().write(2, 2, 300);
-        w.ChannelRecBoxes[0]->setChecked(true);
-        w.DELAY->setValue(5);  // writes record 1's delay
+        w.recorder().grid().table().write(2, 9, 0);
+        w.recorder().grid().table().write(2, 1, 300);
+        w.recorder().grid().table().write(2, 2, 300);
+        w.sliderPanel().recBoxes[0]->setChecked(true);
+        w.recorderPanel().delayField->setValue(5);  // writes record 1's delay
         f.connect();
         f.takeWritten();
-        w.grid.setRow(2);
-        QCOMPARE(w.DELAY->value(), 1);
-        QCOMPARE(w.grid.table().cellText(2, 9), std::string("1"));
-        QCOMPARE(w.ChannelSliders[0]->Position(), 90);
-        QCOMPARE(w.grid.table().cellText(2, 1), std::string("220"));  // REC: limited value back
-        QCOMPARE(w.grid.table().cellText(2, 2), std::string("300"));  // no REC: stays
+        w.recorder().grid().setRow(2);
+        QCOMPARE(w.recorderPanel().delayField->value(), 1);
+        QCOMPARE(w.recorder().grid().table().cellText(2, 9), std::string("1"));
+        QCOMPARE(w.sliderPanel().sliders[0]->position(), 90);
+        QCOMPARE(w.recorder().grid().table().cellText(2, 1), std::string("220"));  // REC: limited value back
+        QCOMPARE(w.recorder().grid().table().cellText(2, 2), std::string("300"));  // no REC: stays
         // One frame for every slider that moved, in channel order.
         QCOMPARE(f.takeWritten().size(), 9u * 8u);
 
         // A delay of 0 while DELAY already shows 1: the text does not change,
         // so the cell keeps "0".
-        w.grid.setRow(1);
-        w.DELAY->setValue(1);
-        w.grid.table().write(2, 9, 0);
-        w.grid.setRow(2);
-        QCOMPARE(w.grid.table().cellText(2, 9), std::string("0"));
+        w.recorder().grid().setRow(1);
+        w.recorderPanel().delayField->setValue(1);
+        w.recorder().grid().table().write(2, 9, 0);
+        w.recorder().grid().setRow(2);
+        QCOMPARE(w.recorder().grid().table().cellText(2, 9), std::string("0"));
     }
 
     void clickEventOncePerUserAction() {
-        FormFixture f;
-        TForm1& w = *f.form;
+        WindowFixture f;
+        MainWindow& w = *f.window;
         fillRecords(w, 5);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         int clicks = 0;
-        auto load = w.grid.onClick;
-        w.grid.onClick = [&] {
+        auto load = w.recorder().grid().onClick;
+        w.recorder().grid().onClick = [&] {
             ++clicks;
             load();
         };
         auto cellCentre = [&](int row) {
-            return w.Lista->visualRect(w.Lista->model()->index(row - 1, 2)).center();
+            return w.recorderPanel().recordView->visualRect(w.recorderPanel().recordView->model()->index(row - 1, 2)).center();
         };
-        QTest::mouseClick(w.Lista->viewport(), Qt::LeftButton, {}, cellCentre(3));
-        QCOMPARE(w.grid.row(), 3);
+        QTest::mouseClick(w.recorderPanel().recordView->viewport(), Qt::LeftButton, {}, cellCentre(3));
+        QCOMPARE(w.recorder().grid().row(), 3);
         QCOMPARE(clicks, 1);
-        QTest::mouseClick(w.Lista->viewport(), Qt::LeftButton, {},
+        QTest::mouseClick(w.recorderPanel().recordView->viewport(), Qt::LeftButton, {},
                           cellCentre(3));  // current row again
         QCOMPARE(clicks, 2);
-        QCOMPARE(w.ChannelSliders[0]->Position(), 310 - 131);
+        QCOMPARE(w.sliderPanel().sliders[0]->position(), 310 - 131);
 
-        QTest::mouseClick(w.Lista->verticalHeader()->viewport(), Qt::LeftButton, {},
+        QTest::mouseClick(w.recorderPanel().recordView->verticalHeader()->viewport(), Qt::LeftButton, {},
                           QPoint(10, 20));  // the number column
-        QTest::mouseClick(w.Lista->horizontalHeader()->viewport(), Qt::LeftButton, {},
+        QTest::mouseClick(w.recorderPanel().recordView->horizontalHeader()->viewport(), Qt::LeftButton, {},
                           QPoint(10, 8));  // the header row
         QCOMPARE(clicks, 2);
-        QCOMPARE(w.grid.row(), 3);
+        QCOMPARE(w.recorder().grid().row(), 3);
 
-        w.Lista->setFocus();
-        QTest::keyClick(w.Lista, Qt::Key_Down);
-        QCOMPARE(w.grid.row(), 4);
+        w.recorderPanel().recordView->setFocus();
+        QTest::keyClick(w.recorderPanel().recordView, Qt::Key_Down);
+        QCOMPARE(w.recorder().grid().row(), 4);
         QCOMPARE(clicks, 3);
-        w.grid.setRow(1);  // the program moves the row
+        w.recorder().grid().setRow(1);  // the program moves the row
         QCOMPARE(clicks, 4);
-        w.grid.setRow(1);
-        QTest::keyClick(w.Lista, Qt::Key_Up);  // already at the top
+        w.recorder().grid().setRow(1);
+        QTest::keyClick(w.recorderPanel().recordView, Qt::Key_Up);  // already at the top
         QCOMPARE(clicks, 4);
 
         // A right click opens the pop-up and keeps the row.
         bool popped = false;
-        w.Lista->onContextMenu = [&](const QPoint&) { popped = true; };
-        QTest::mouseClick(w.Lista->viewport(), Qt::RightButton, {}, cellCentre(5));
+        w.recorderPanel().recordView->onContextMenu = [&](const QPoint&) { popped = true; };
+        QTest::mouseClick(w.recorderPanel().recordView->viewport(), Qt::RightButton, {}, cellCentre(5));
         QContextMenuEvent menu(QContextMenuEvent::Mouse, cellCentre(5),
-                               w.Lista->viewport()->mapToGlobal(cellCentre(5)));
-        QApplication::sendEvent(w.Lista->viewport(), &menu);
+                               w.recorderPanel().recordView->viewport()->mapToGlobal(cellCentre(5)));
+        QApplication::sendEvent(w.recorderPanel().recordView->viewport(), &menu);
         QVERIFY(popped);
-        QCOMPARE(w.grid.row(), 1);
+        QCOMPARE(w.recorder().grid().row(), 1);
         QCOMPARE(clicks, 4);
     }
 
     void highlightStaysOnTheCurrentRow() {
-        FormFixture f;
-        TForm1& w = *f.form;
+        WindowFixture f;
+        MainWindow& w = *f.window;
         fillRecords(w, 5);
         auto highlighted = [&] {
-            const QModelIndex current = w.Lista->currentIndex();
-            const bool selected = w.Lista->selectionModel()->isRowSelected(current.row());
+            const QModelIndex current = w.recorderPanel().recordView->currentIndex();
+            const bool selected = w.recorderPanel().recordView->selectionModel()->isRowSelected(current.row());
             return selected ? current.row() + 1 : -1;
         };
-        w.grid.setRow(3);
+        w.recorder().grid().setRow(3);
         QCOMPARE(highlighted(), 3);
-        w.NewElClick();  // the new record is row 3, and stays current
+        w.newRecord();  // the new record is row 3, and stays current
         QCOMPARE(highlighted(), 3);
-        w.DeleteElClick();
+        w.deleteRecord();
         QCOMPARE(highlighted(), 3);
-        w.grid.setRow(1);
-        w.RecordClipboard = {1, 1, 1, 1, 1, 1, 1, 1, 1};
-        w.ClipboardFilled = true;
-        w.PasteElClick();
+        w.recorder().grid().setRow(1);
+        w.recorder().clipboard().cells = {1, 1, 1, 1, 1, 1, 1, 1, 1};
+        w.recorder().clipboard().filled = true;
+        w.pasteRecord();
         QCOMPARE(highlighted(), 1);
-        w.DeleteAll1Click();
+        w.deleteAllRecords();
         QCOMPARE(highlighted(), 1);
-        w.PasteElClick();
+        w.pasteRecord();
         QCOMPARE(highlighted(), 1);
     }
 
     void delayStepsByOneOnly() {
-        FormFixture f;
-        TForm1& w = *f.form;
+        WindowFixture f;
+        MainWindow& w = *f.window;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        w.DELAY->setFocus();
-        QTest::keyClick(w.DELAY, Qt::Key_Up);
-        QCOMPARE(w.DELAY->value(), 2);
-        QTest::keyClick(w.DELAY, Qt::Key_PageUp);
-        QCOMPARE(w.DELAY->value(), 2);
-        QTest::keyClicks(w.DELAY, QStringLiteral("77"));  // its text cannot be typed
-        QCOMPARE(w.DELAY->value(), 2);
+        w.recorderPanel().delayField->setFocus();
+        QTest::keyClick(w.recorderPanel().delayField, Qt::Key_Up);
+        QCOMPARE(w.recorderPanel().delayField->value(), 2);
+        QTest::keyClick(w.recorderPanel().delayField, Qt::Key_PageUp);
+        QCOMPARE(w.recorderPanel().delayField->value(), 2);
+        QTest::keyClicks(w.recorderPanel().delayField, QStringLiteral("77"));  // its text cannot be typed
+        QCOMPARE(w.recorderPanel().delayField->value(), 2);
     }
 
     void delayWriteBack() {
-        FormFixture f;
-        TForm1& w = *f.form;
-        w.DELAY->setValue(3);  // no records: nothing to write
+        WindowFixture f;
+        MainWindow& w = *f.window;
+        w.recorderPanel().delayField->setValue(3);  // no records: nothing to write
         fillRecords(w, 2);
-        w.grid.setRow(2);
-        w.BitBtn2->setEnabled(true);    // also during a loop
-        QCOMPARE(w.DELAY->value(), 1);  // loaded from record 2
-        w.DELAY->stepUp();
-        QCOMPARE(w.grid.table().cellText(2, 9), std::string("2"));
-        QCOMPARE(w.grid.table().cellText(1, 9), std::string("1"));
+        w.recorder().grid().setRow(2);
+        QCOMPARE(w.recorderPanel().delayField->value(), 1);  // loaded from record 2
+        duringPlayback(f, 2, [&] {  // also during a loop
+            w.recorderPanel().delayField->stepUp();
+            QCOMPARE(w.recorder().grid().table().cellText(2, 9), std::string("2"));
+            QCOMPARE(w.recorder().grid().table().cellText(1, 9), std::string("1"));
+        });
     }
 };
 

@@ -29,8 +29,8 @@ void writeFile(const QString& path, const QByteArray& bytes) {
     file.write(bytes);
 }
 
-bool recorderButtons(const TForm1& w) {
-    return w.BitBtn1->isEnabled() && w.BitBtn3->isEnabled() && w.BitBtn5->isEnabled();
+bool recorderButtons(const MainWindow& w) {
+    return w.recorderPanel().playButton->isEnabled() && w.recorderPanel().beginButton->isEnabled() && w.recorderPanel().endButton->isEnabled();
 }
 
 }  // namespace
@@ -40,8 +40,8 @@ class StorageCommandsTest : public QObject {
 
   private slots:
     void saveAsEmptyTableSaysSo() {
-        FormFixture f;
-        f.form->SaveAsClick();
+        WindowFixture f;
+        f.window->saveSequenceAs();
         QCOMPARE(f.dialogs.messages.size(), 1u);
         QCOMPARE(f.dialogs.messages[0].text, QStringLiteral("Lista jest pusta."));
         QCOMPARE(f.dialogs.messages[0].caption, QStringLiteral("Komunikat"));
@@ -52,12 +52,12 @@ class StorageCommandsTest : public QObject {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("seq.vlm"));
         {
-            FormFixture f;
-            fillRecords(*f.form, 3);
-            f.form->grid.table().write(1, 1, 200);
-            f.form->grid.table().write(1, 9, 65000);
+            WindowFixture f;
+            fillRecords(*f.window, 3);
+            f.window->recorder().grid().table().write(1, 1, 200);
+            f.window->recorder().grid().table().write(1, 9, 65000);
             f.dialogs.fileNames.push_back(path);
-            f.form->SaveAsClick();
+            f.window->saveSequenceAs();
             QCOMPARE(f.dialogs.fileDialogFilters,
                      std::vector<QString>{QStringLiteral("Pliki Velmora(*.vlm)|vlm")});
         }
@@ -67,17 +67,17 @@ class StorageCommandsTest : public QObject {
         QCOMPARE(quint8(bytes[8]), quint8(0xE8));
         QCOMPARE(quint8(bytes[9]), quint8(0xFD));
 
-        FormFixture f;
-        TForm1& w = *f.form;
+        WindowFixture f;
+        MainWindow& w = *f.window;
         fillRecords(w, 5);
         f.dialogs.fileNames.push_back(path);
-        w.OpenClick();
-        QCOMPARE(w.grid.recordCount(), 3);
-        QCOMPARE(w.Ed->text(), QStringLiteral("3"));
-        QCOMPARE(w.grid.table().cellText(1, 1), std::string("200"));
-        QCOMPARE(w.grid.table().cellText(1, 9), std::string("65000"));
-        QCOMPARE(w.grid.table().cellText(3, 0), std::string("3"));
-        QCOMPARE(w.grid.table().cell(3, 8), 138);
+        w.openSequence();
+        QCOMPARE(w.recorder().grid().recordCount(), 3);
+        QCOMPARE(w.recorderPanel().recordCountField->text(), QStringLiteral("3"));
+        QCOMPARE(w.recorder().grid().table().cellText(1, 1), std::string("200"));
+        QCOMPARE(w.recorder().grid().table().cellText(1, 9), std::string("65000"));
+        QCOMPARE(w.recorder().grid().table().cellText(3, 0), std::string("3"));
+        QCOMPARE(w.recorder().grid().table().cell(3, 8), 138);
         QVERIFY(recorderButtons(w));
     }
 
@@ -89,53 +89,53 @@ class StorageCommandsTest : public QObject {
             bytes += QByteArray("\x01\x02\x03\x04\x05\x06\x07\xFF\x00\x00", 10);
         bytes += QByteArray("\x09\x09\x09\x09\x09", 5);  // a partial record is dropped
         writeFile(path, bytes);
-        FormFixture f;
-        TForm1& w = *f.form;
+        WindowFixture f;
+        MainWindow& w = *f.window;
         fillRecords(w, 5);
-        w.grid.setRow(2);
+        w.recorder().grid().setRow(2);
         f.dialogs.fileNames.push_back(path);
-        w.Addfromfile1->trigger();
-        QCOMPARE(w.grid.recordCount(), 7);
-        QCOMPARE(w.grid.table().cellText(7, 0), std::string("7"));
-        QCOMPARE(w.grid.table().cellText(6, 8), std::string("255"));
-        QCOMPARE(w.grid.table().cellText(7, 9), std::string("0"));
-        QCOMPARE(w.grid.table().cell(5, 1), 151);
-        QCOMPARE(w.grid.row(), 2);
-        QCOMPARE(w.Ed->text(), QStringLiteral("7"));
+        w.menus().popupAddFromFileAction->trigger();
+        QCOMPARE(w.recorder().grid().recordCount(), 7);
+        QCOMPARE(w.recorder().grid().table().cellText(7, 0), std::string("7"));
+        QCOMPARE(w.recorder().grid().table().cellText(6, 8), std::string("255"));
+        QCOMPARE(w.recorder().grid().table().cellText(7, 9), std::string("0"));
+        QCOMPARE(w.recorder().grid().table().cell(5, 1), 151);
+        QCOMPARE(w.recorder().grid().row(), 2);
+        QCOMPARE(w.recorderPanel().recordCountField->text(), QStringLiteral("7"));
     }
 
     void addFromAnEmptyFileChangesNothing() {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("empty.vlm"));
         writeFile(path, {});
-        FormFixture f;
-        TForm1& w = *f.form;
+        WindowFixture f;
+        MainWindow& w = *f.window;
         f.dialogs.fileNames.push_back(path);
-        w.InsertffClick();
-        QCOMPARE(w.grid.recordCount(), 0);
+        w.addFromFile();
+        QCOMPARE(w.recorder().grid().recordCount(), 0);
         QVERIFY(!recorderButtons(w));
         QVERIFY(f.dialogs.messages.empty());
     }
 
     void openCancelledKeepsTheTable() {
-        FormFixture f;
-        TForm1& w = *f.form;
+        WindowFixture f;
+        MainWindow& w = *f.window;
         fillRecords(w, 4);
-        w.OpenClick();  // the dialog is cancelled
-        QCOMPARE(w.grid.recordCount(), 4);
-        QCOMPARE(w.Ed->text(), QStringLiteral("4"));
+        w.openSequence();  // the dialog is cancelled
+        QCOMPARE(w.recorder().grid().recordCount(), 4);
+        QCOMPARE(w.recorderPanel().recordCountField->text(), QStringLiteral("4"));
         QVERIFY(f.dialogs.messages.empty());
     }
 
     void unreadableFileIsReportedAndKeepsTheTable() {
         QTemporaryDir dir;
         const QString missing = dir.filePath(QStringLiteral("missing.vlm"));
-        FormFixture f;
-        TForm1& w = *f.form;
+        WindowFixture f;
+        MainWindow& w = *f.window;
         fillRecords(w, 4);
         f.dialogs.fileNames.push_back(missing);
-        w.OpenClick();
-        QCOMPARE(w.grid.recordCount(), 4);
+        w.openSequence();
+        QCOMPARE(w.recorder().grid().recordCount(), 4);
         QCOMPARE(f.dialogs.messages.size(), 1u);
         QCOMPARE(f.dialogs.messages[0].text,
                  QStringLiteral("Nie można odczytać pliku %1:\nNie ma takiego pliku ani folderu")
@@ -143,8 +143,8 @@ class StorageCommandsTest : public QObject {
         QCOMPARE(f.dialogs.messages[0].caption, QStringLiteral("Błąd"));
 
         f.dialogs.fileNames.push_back(missing);
-        w.InsertffClick();
-        QCOMPARE(w.grid.recordCount(), 4);
+        w.addFromFile();
+        QCOMPARE(w.recorder().grid().recordCount(), 4);
         QCOMPARE(f.dialogs.messages.size(), 2u);
     }
 
@@ -152,24 +152,24 @@ class StorageCommandsTest : public QObject {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("empty.vlm"));
         writeFile(path, {});
-        FormFixture f;
-        TForm1& w = *f.form;
+        WindowFixture f;
+        MainWindow& w = *f.window;
         fillRecords(w, 3);
         f.dialogs.fileNames.push_back(path);
-        w.OpenClick();
-        QCOMPARE(w.grid.recordCount(), 0);
-        QVERIFY(w.grid.table().cellText(1, 1).empty());
+        w.openSequence();
+        QCOMPARE(w.recorder().grid().recordCount(), 0);
+        QVERIFY(w.recorder().grid().table().cellText(1, 1).empty());
         QVERIFY(!recorderButtons(w));
-        QCOMPARE(w.Ed->text(), QStringLiteral("0"));
+        QCOMPARE(w.recorderPanel().recordCountField->text(), QStringLiteral("0"));
     }
 
     void saveFailureIsReported() {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("no/such/dir/seq.vlm"));
-        FormFixture f;
-        fillRecords(*f.form, 2);
+        WindowFixture f;
+        fillRecords(*f.window, 2);
         f.dialogs.fileNames.push_back(path);
-        f.form->SaveAsClick();
+        f.window->saveSequenceAs();
         QCOMPARE(f.dialogs.messages.size(), 1u);
         QCOMPARE(f.dialogs.messages[0].text,
                  QStringLiteral("Nie można zapisać pliku %1:\nNie ma takiego pliku ani folderu")
@@ -181,15 +181,15 @@ class StorageCommandsTest : public QObject {
     void saveOntoAFullDiskSaysSo() {
         const QString full = QStringLiteral("/dev/full");
         if (!QFileInfo(full).exists()) QSKIP("no /dev/full here");
-        FormFixture f;
-        fillRecords(*f.form, 2);
+        WindowFixture f;
+        fillRecords(*f.window, 2);
         f.dialogs.fileNames.push_back(full);
-        f.form->SaveAsClick();
+        f.window->saveSequenceAs();
         QCOMPARE(f.dialogs.messages.size(), 1u);
         QCOMPARE(f.dialogs.messages[0].text,
                  QStringLiteral("Nie można zapisać pliku /dev/full:\nBrak miejsca na urządzeniu"));
         QCOMPARE(f.dialogs.messages[0].caption, QStringLiteral("Błąd"));
-        QCOMPARE(f.form->grid.recordCount(), 2);
+        QCOMPARE(f.window->recorder().grid().recordCount(), 2);
     }
 
     // Records that would not fit in memory: the File Error box, and the
@@ -208,15 +208,15 @@ class StorageCommandsTest : public QObject {
             QVERIFY(sparse.open(QIODevice::WriteOnly));
             QVERIFY(sparse.resize(qint64(1) << 40));
         }
-        FormFixture f;
-        TForm1& w = *f.form;
+        WindowFixture f;
+        MainWindow& w = *f.window;
         fillRecords(w, 3);
-        w.grid.setRow(2);
+        w.recorder().grid().setRow(2);
         f.dialogs.fileNames.push_back(path);
         if (open) {
-            w.OpenClick();
+            w.openSequence();
         } else {
-            w.InsertffClick();
+            w.addFromFile();
         }
         QCOMPARE(f.dialogs.messages.size(), 1u);
         QCOMPARE(f.dialogs.messages[0].caption, QStringLiteral("File Error"));
@@ -224,35 +224,35 @@ class StorageCommandsTest : public QObject {
                  QStringLiteral("Can't perform one of the following file operations: Open, Seek, "
                                 "Read, Close."));
         QVERIFY(f.dialogs.messages[0].buttons == DialogService::Buttons::OkCancel);
-        QCOMPARE(w.grid.recordCount(), 3);
-        QCOMPARE(w.grid.table().cell(3, 1), 131);
-        QCOMPARE(w.grid.row(), 2);
+        QCOMPARE(w.recorder().grid().recordCount(), 3);
+        QCOMPARE(w.recorder().grid().table().cell(3, 1), 131);
+        QCOMPARE(w.recorder().grid().row(), 2);
         QVERIFY(recorderButtons(w));
-        QCOMPARE(w.Ed->text(), QStringLiteral("3"));
+        QCOMPARE(w.recorderPanel().recordCountField->text(), QStringLiteral("3"));
     }
 
     void saveWithABadCellKeepsTheOldFile() {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("seq.vlm"));
         writeFile(path, "old");
-        FormFixture f;
-        fillRecords(*f.form, 2);
-        f.form->grid.table().write(2, 4, kBlankCell);
+        WindowFixture f;
+        fillRecords(*f.window, 2);
+        f.window->recorder().grid().table().write(2, 4, kBlankCell);
         f.dialogs.fileNames.push_back(path);
-        f.form->guarded([&] { f.form->SaveAsClick(); });
+        f.window->runGuarded([&] { f.window->saveSequenceAs(); });
         QCOMPARE(f.dialogs.messages.size(), 1u);
         QCOMPARE(f.dialogs.messages[0].caption, QStringLiteral("Velmora"));
         QCOMPARE(contents(path), QByteArray("old"));
     }
 
     void uploadThenDownload() {
-        FormFixture f;
-        TForm1& w = *f.form;
+        WindowFixture f;
+        MainWindow& w = *f.window;
         fillRecords(w, 16, 1000);
-        w.PlayLoop->setChecked(true);
+        w.recorderPanel().loopBox->setChecked(true);
         f.connect();
-        FakeBoard board(*static_cast<FakePort*>(w.link.port.get()));
-        w.LadujClick();
+        FakeBoard board(*static_cast<FakePort*>(w.link().port.get()));
+        w.uploadToBoard();
         QCOMPARE(board.writeRequests, (std::vector<int>{0, 1, 2, 3, 4, 5}));
         QCOMPARE(board.eeprom[0], 0x83);
         QCOMPARE(board.eeprom[1], 0xE8);
@@ -262,16 +262,16 @@ class StorageCommandsTest : public QObject {
         QCOMPARE(f.dialogs.messages.size(), 1u);
         QVERIFY(f.dialogs.messages[0].buttons == DialogService::Buttons::OkCancel);
 
-        w.PlayLoop->setChecked(false);
-        w.DeleteAll1Click();
-        w.WczytajClick();
-        QCOMPARE(w.grid.recordCount(), 16);
-        QVERIFY(w.PlayLoop->isChecked());
-        QCOMPARE(w.grid.table().cell(16, 8), (100 + 160 + 8) & 0xFF);
-        QCOMPARE(w.grid.table().cell(14, 8), 100 + 140 + 8);
-        QCOMPARE(w.grid.table().cell(16, 9), 1000);
+        w.recorderPanel().loopBox->setChecked(false);
+        w.deleteAllRecords();
+        w.downloadFromBoard();
+        QCOMPARE(w.recorder().grid().recordCount(), 16);
+        QVERIFY(w.recorderPanel().loopBox->isChecked());
+        QCOMPARE(w.recorder().grid().table().cell(16, 8), (100 + 160 + 8) & 0xFF);
+        QCOMPARE(w.recorder().grid().table().cell(14, 8), 100 + 140 + 8);
+        QCOMPARE(w.recorder().grid().table().cell(16, 9), 1000);
         QVERIFY(recorderButtons(w));
-        QCOMPARE(w.Ed->text(), QStringLiteral("16"));
+        QCOMPARE(w.recorderPanel().recordCountField->text(), QStringLiteral("16"));
     }
 
     // A download that fails part-way brings nothing in, so it takes nothing
@@ -297,22 +297,22 @@ class StorageCommandsTest : public QObject {
         QFETCH(bool, loop);
         QFETCH(int, imageByte);
         QFETCH(int, failingPage);
-        FormFixture f;
-        TForm1& w = *f.form;
+        WindowFixture f;
+        MainWindow& w = *f.window;
         f.connect();
-        FakeBoard board(*static_cast<FakePort*>(w.link.port.get()));
+        FakeBoard board(*static_cast<FakePort*>(w.link().port.get()));
         board.eeprom.fill(std::uint8_t(imageByte));
         board.silentReads[failingPage] = 4;
         fillRecords(w, records);
-        if (records > 0) w.grid.setRow(row);
-        w.PlayLoop->setChecked(loop);
-        w.Ed->setText(QString::number(records));
+        if (records > 0) w.recorder().grid().setRow(row);
+        w.recorderPanel().loopBox->setChecked(loop);
+        w.recorderPanel().recordCountField->setText(QString::number(records));
         std::vector<std::string> before;
         for (int r = 1; r <= std::max(records, 1); ++r)
-            for (int c = 0; c <= 9; ++c) before.push_back(w.grid.table().cellText(r, c));
+            for (int c = 0; c <= 9; ++c) before.push_back(w.recorder().grid().table().cellText(r, c));
         const bool buttons = recorderButtons(w);
 
-        w.WczytajClick();
+        w.downloadFromBoard();
 
         QCOMPARE(board.readRequests.back(), failingPage);
         QCOMPARE(f.dialogs.messages.size(), 1u);
@@ -320,56 +320,57 @@ class StorageCommandsTest : public QObject {
         QCOMPARE(f.dialogs.messages[0].caption, QStringLiteral("Błąd"));
         QVERIFY(f.dialogs.messages[0].icon == DialogService::Icon::Error);
         QVERIFY(f.dialogs.messages[0].buttons == DialogService::Buttons::Ok);
-        QCOMPARE(w.grid.recordCount(), records);
-        QCOMPARE(w.grid.table().rowCount(), std::max(records, 1) + 1);
+        QCOMPARE(w.recorder().grid().recordCount(), records);
+        QCOMPARE(w.recorder().grid().table().rowCount(), std::max(records, 1) + 1);
         std::vector<std::string> after;
         for (int r = 1; r <= std::max(records, 1); ++r)
-            for (int c = 0; c <= 9; ++c) after.push_back(w.grid.table().cellText(r, c));
+            for (int c = 0; c <= 9; ++c) after.push_back(w.recorder().grid().table().cellText(r, c));
         QCOMPARE(after, before);
-        QCOMPARE(w.grid.row(), row);
-        QCOMPARE(w.PlayLoop->isChecked(), loop);
+        QCOMPARE(w.recorder().grid().row(), row);
+        QCOMPARE(w.recorderPanel().loopBox->isChecked(), loop);
         QCOMPARE(recorderButtons(w), buttons);
-        QCOMPARE(w.Ed->text(), QString::number(records));
+        QCOMPARE(w.recorderPanel().recordCountField->text(), QString::number(records));
     }
 
     void downloadIsInertDuringALoop() {
-        FormFixture f;
-        TForm1& w = *f.form;
+        WindowFixture f;
+        MainWindow& w = *f.window;
         f.connect();
-        FakeBoard board(*static_cast<FakePort*>(w.link.port.get()));
+        FakeBoard board(*static_cast<FakePort*>(w.link().port.get()));
         fillRecords(w, 2);
-        w.BitBtn2->setEnabled(true);
-        w.WczytajClick();
-        QVERIFY(board.readRequests.empty());
-        QCOMPARE(w.grid.recordCount(), 2);
+        duringPlayback(f, 1, [&] {
+            w.downloadFromBoard();
+            QVERIFY(board.readRequests.empty());
+        });
+        QCOMPARE(w.recorder().grid().recordCount(), 2);
     }
 
     void uploadWriteFailure() {
-        FormFixture f;
-        TForm1& w = *f.form;
+        WindowFixture f;
+        MainWindow& w = *f.window;
         f.connect();
-        FakeBoard board(*static_cast<FakePort*>(w.link.port.get()));
+        FakeBoard board(*static_cast<FakePort*>(w.link().port.get()));
         board.silentWrites[1] = 1;
         fillRecords(w, 10);
-        w.LadujClick();
+        w.uploadToBoard();
         QCOMPARE(board.writeRequests, (std::vector<int>{0, 1}));
         QCOMPARE(f.dialogs.messages.size(), 1u);
         QCOMPARE(f.dialogs.messages[0].text, QStringLiteral("Błąd zapisu danych do EEPROM"));
     }
 
     void uploadThatDoesNotFitAsksFirst() {
-        FormFixture f;
-        TForm1& w = *f.form;
+        WindowFixture f;
+        MainWindow& w = *f.window;
         f.connect();
-        FakeBoard board(*static_cast<FakePort*>(w.link.port.get()));
+        FakeBoard board(*static_cast<FakePort*>(w.link().port.get()));
         fillRecords(w, 2);
-        w.grid.table().write(2, 9, 40000);  // would come back as 7232
+        w.recorder().grid().table().write(2, 9, 40000);  // would come back as 7232
         f.dialogs.answers.push_back(DialogService::Answer::Cancel);
-        w.LadujClick();
+        w.uploadToBoard();
         QCOMPARE(f.dialogs.messages.size(), 1u);
         QVERIFY(f.dialogs.messages[0].buttons == DialogService::Buttons::OkCancel);
         QVERIFY(board.writeRequests.empty());
-        w.LadujClick();  // this time: go on
+        w.uploadToBoard();  // this time: go on
         QCOMPARE(board.writeRequests, std::vector<int>{0});
     }
 };

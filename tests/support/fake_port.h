@@ -24,6 +24,11 @@ class FakePort final : public BytePort {
     };
 
     explicit FakePort(VirtualPacer& pacer) : pacer_(pacer) {}
+    ~FakePort() override {
+        if (onDestroyed) onDestroyed();
+    }
+    // Called when the port is closed (destroyed).
+    std::function<void()> onDestroyed;
 
     std::size_t read(std::uint8_t* dst, std::size_t n) override;
     void startWrite(const std::uint8_t* src, std::size_t n) override;

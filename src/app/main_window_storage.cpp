@@ -1,14 +1,12 @@
-// Sequence files and the controller's memory.
-#include <QAction>
+// The main window's sequence files and the board's memory.
 #include <QCheckBox>
-#include <QMenu>
-#include <QPushButton>
 #include <new>
 #include <stdexcept>
 
+#include "app/main_window.h"
+#include "app/panels/recorder_panel.h"
 #include "storage/eeprom_image.h"
 #include "storage/eeprom_transfer.h"
-#include "app/form1.h"
 #include "storage/sequence_file.h"
 
 namespace velmora {
@@ -18,8 +16,8 @@ const QString kFilter = QStringLiteral("Pliki Velmora(*.vlm)");
 const QString kSuffix = QStringLiteral("vlm");
 }  // namespace
 
-void TForm1::SaveAsClick() {
-    if (grid.recordCount() <= 0) {
+void MainWindow::saveSequenceAs() {
+    if (recorder_.recordCount() <= 0) {
         dialogs_.message(this, QStringLiteral("Lista jest pusta."), QStringLiteral("Komunikat"),
                          DialogService::Icon::None, DialogService::Buttons::Ok);
         return;
@@ -28,45 +26,38 @@ void TForm1::SaveAsClick() {
     if (!path) return;
     // The file is written whole or not at all: the old one stays until the
     // new one is safely on disk.
-    const SaveResult saved = saveSequenceFile(*path, grid.table());
+    const SaveResult saved = saveSequenceFile(*path, recorder_.table());
     if (!saved.ok)
         dialogs_.message(
             this, QStringLiteral("Nie można zapisać pliku %1:\n%2").arg(*path, saved.errorText),
             QStringLiteral("Błąd"), DialogService::Icon::Error, DialogService::Buttons::Ok);
 }
 
-void TForm1::OpenClick() {
+void MainWindow::openSequence() {
     // The table is emptied only once a file has been chosen and read, so a
     // cancelled dialog, an unreadable file or one too big loses nothing.
     const auto path = dialogs_.openFileName(this, kFilter, kSuffix);
-    if (!path) {
-        showRecordCount();
-        return;
-    }
+    if (!path) return;
     ReadResult read = readSequence(*path);
     if (read.tooLarge || (!read.ok && read.records.empty())) {
         if (!read.tooLarge) reportUnreadable(*path, read.errorText);
-        showRecordCount();
         return;
     }
-    showEmptyTable();
+    recorder_.clearTable();
     appendRecords(std::move(read.records));
     if (!read.ok) reportUnreadable(*path, read.errorText);
 }
 
-void TForm1::InsertffClick() {
+void MainWindow::addFromFile() {
     const auto path = dialogs_.openFileName(this, kFilter, kSuffix);
-    if (!path) {
-        showRecordCount();
-        return;
-    }
+    if (!path) return;
     ReadResult read = readSequence(*path);
     appendRecords(std::move(read.records));
     if (!read.ok && !read.tooLarge) reportUnreadable(*path, read.errorText);
 }
 
 // A file too big for memory ends like a table that cannot grow.
-ReadResult TForm1::readSequence(const QString& path) {
+ReadResult MainWindow::readSequence(const QString& path) {
     ReadResult read;
     try {
         read = readSequenceFile(path);
@@ -79,31 +70,27 @@ ReadResult TForm1::readSequence(const QString& path) {
     return read;
 }
 
-void TForm1::reportUnreadable(const QString& path, const QString& why) {
+void MainWindow::reportUnreadable(const QString& path, const QString& why) {
     dialogs_.message(this, QStringLiteral("Nie można odczytać pliku %1:\n%2").arg(path, why),
                      QStringLiteral("Błąd"), DialogService::Icon::Error,
                      DialogService::Buttons::Ok);
 }
 
-// Records that arrive from a file or the controller go behind the last one.
-// They are handed over, not copied, so that an empty table can take a big
-// file's records as they are.
-void TForm1::appendRecords(std::vector<RecordCells> records) {
+// Records that arrive from a file or the board go behind the last one. They
+// are handed over, not copied, so that an empty table can take a big file's
+// records as they are.
+void MainWindow::appendRecords(std::vector<RecordCells> records) {
     try {
-        grid.table().appendRecords(std::move(records));
+        recorder_.appendRecords(std::move(records));
+        return;
     } catch (const std::bad_alloc&) {
-        fileError();
     } catch (const std::length_error&) {
-        fileError();
     }
-    // Playback keeps Play, Begin and End off until it ends (its "Plik" menu
-    // is off just as long): records added meanwhile are played in this run.
-    const bool playing = !File1->menuAction()->isEnabled();
-    if (grid.recordCount() > 0 && !playing) setRecorderButtons(true);
-    showRecordCount();
+    fileError();
+    showRecorderState();
 }
 
-void TForm1::fileError() {
+void MainWindow::fileError() {
     dialogs_.message(this,
                      QStringLiteral("Can't perform one of the following file operations: Open, "
                                     "Seek, Read, Close."),
@@ -111,12 +98,12 @@ void TForm1::fileError() {
                      DialogService::Buttons::OkCancel);
 }
 
-void TForm1::LadujClick() {
-    if (!link.connected()) return;
-    const bool loop = PlayLoop->isChecked();
+void MainWindow::uploadToBoard() {
+    if (!link_.connected()) return;
+    const bool loop = recorderPanel_->loopBox->isChecked();
     // The image holds 1638 records and 15-bit delays; say so before anything
     // is written rather than let a cut-down sequence pass for the whole one.
-    if (const UploadProblem problem = findUploadProblem(grid.table(), loop)) {
+    if (const UploadProblem problem = findUploadProblem(recorder_.table(), loop)) {
         const auto answer = dialogs_.message(
             this, problem.text + QStringLiteral("\n\nZapisać mimo to?"), QStringLiteral("Ładuj"),
             DialogService::Icon::Information, DialogService::Buttons::OkCancel);
@@ -125,7 +112,7 @@ void TForm1::LadujClick() {
     UploadResult result;
     {
         const auto box = dialogs_.progress(this, QStringLiteral("Zapis do pamięci sterownika"));
-        result = uploadTable(link, pacer_, grid.table(), loop,
+        result = uploadTable(link_, pacer_, recorder_.table(), loop,
                              [&box](int done, int total) { box->setProgress(done, total); });
     }
     portGone();  // if the device went away meanwhile, that is said first
@@ -135,13 +122,14 @@ void TForm1::LadujClick() {
                          DialogService::Buttons::Ok);
 }
 
-void TForm1::WczytajClick() {
-    if (StopEnabled() || !link.connected()) return;
+void MainWindow::downloadFromBoard() {
+    // The download replaces the table, which a running loop walks.
+    if (recorder_.editingLocked() || !link_.connected()) return;
     DownloadResult result;
     {
         const auto box = dialogs_.progress(this, QStringLiteral("Odczyt pamięci sterownika"));
         // How many pages the image has is known only at its end.
-        result = downloadImage(link, pacer_, [&box](int done, int) { box->setProgress(done, 0); });
+        result = downloadImage(link_, pacer_, [&box](int done, int) { box->setProgress(done, 0); });
     }
     portGone();
     if (!result.ok) {
@@ -152,8 +140,8 @@ void TForm1::WczytajClick() {
                          DialogService::Buttons::Ok);
         return;
     }
-    if (result.loopFlag) PlayLoop->setChecked(*result.loopFlag);
-    showEmptyTable();
+    if (result.loopFlag) recorderPanel_->loopBox->setChecked(*result.loopFlag);
+    recorder_.clearTable();
     appendRecords(std::move(result.records));
 }
 

@@ -1,0 +1,267 @@
+#include "app/main_window.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTimer>
+
+#include "app/about_box.h"
+#include "app/application_setup.h"
+#include "app/panels/board_panel.h"
+#include "app/panels/clock_panel.h"
+#include "app/panels/connection_panel.h"
+#include "app/panels/recorder_panel.h"
+#include "app/panels/slider_panel.h"
+#include "app/shortcut_router.h"
+#include "app/widgets/channel_slider.h"
+#include "app/widgets/delay_field.h"
+#include "app/widgets/placement.h"
+#include "app/widgets/port_button.h"
+#include "app/widgets/record_view.h"
+#include "serial/open_failure.h"
+
+namespace velmora {
+
+namespace {
+
+// The window was laid out for a client area of 624 x 380 under a title bar,
+// menu bar and border of 46 pixels: the recorder toggle's outer heights 426
+// and 292 are measured with them.
+constexpr int kClientWidth = 624;
+constexpr int kDesignClientHeight = 380;
+constexpr int kDesignOuterHeight = 426;
+constexpr int kHiddenOuterHeight = 292;
+
+}  // namespace
+
+MainWindow::MainWindow(WindowServices services)
+    : services_(std::move(services)),
+      pacer_(*services_.pacer),
+      dialogs_(*services_.dialogs),
+      recorder_(pacer_, *this) {
+    setObjectName(QStringLiteral("mainWindow"));
+    setWindowTitle(QStringLiteral("Program obsługi Velmora"));
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
+    // The main window sets the look of every window of the program.
+    applyApplicationLook();
+
+    buildPanels();
+    shortcutRouter_ =
+        new ShortcutRouter(this, [this] { return recorderPanel_->recordView->hasFocus(); });
+    menus_ = buildMenus(*menuBar(), *this, menuTable(), *shortcutRouter_);
+    wireControls();
+    setFixedSize(kClientWidth, kDesignClientHeight + menuBar()->sizeHint().height());
+    move(154, 109);
+
+    aboutBox_ = new AboutBox(this);
+    aboutBox_->hide();
+    showRecorderState();
+}
+
+MainWindow::~MainWindow() {
+    // The panels show the recorder's table: they go before it does.
+    delete takeCentralWidget();
+    closeLink(link_);
+}
+
+void MainWindow::buildPanels() {
+    auto* client = new QWidget(this);
+    client->setFixedSize(kClientWidth, kDesignClientHeight);
+    setCentralWidget(client);
+    clockPanel_ = place(new ClockPanel(client), 490, 5, 133, 36);
+    sliderPanel_ = place(new SliderPanel(client), 0, 0, 487, 247);
+    connectionPanel_ = place(new ConnectionPanel(client), 490, 42, 133, 127);
+    connectionPanel_->setToolTipSource([this](const QString& name) { return portToolTip(name); });
+    recorderPanel_ = place(new RecorderPanel(client, recorder_.grid()), 0, 248, 623, 131);
+    boardPanel_ = place(new BoardPanel(client), 490, 168, 133, 79);
+
+    const auto& ports = connectionPanel_->portButtons;
+    setTabOrder(sliderPanel_->sliders.back(), ports[0]);
+    QWidget* order[] = {ports[0], ports[1], ports[2], ports[3], connectionPanel_->connectButton,
+                        recorderPanel_->recordView};
+    for (std::size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
+    setTabOrder(recorderPanel_->loopBox, boardPanel_->recorderToggleButton);
+    setTabOrder(boardPanel_->recorderToggleButton, boardPanel_->downloadButton);
+    setTabOrder(boardPanel_->downloadButton, boardPanel_->uploadButton);
+}
+
+std::function<void()> MainWindow::command(void (MainWindow::*method)()) {
+    return [this, method] { runGuarded([this, method] { (this->*method)(); }); };
+}
+
+std::vector<MenuItem> MainWindow::menuTable() {
+    using M = MainMenus;
+    using P = MenuPlace;
+    // Deliberate: "Kasuj wszystkie" sits on Ctrl+A, and the pop-up menu's
+    // captions are English ("Deleta All" included).
+    return {
+        {P::File, &M::openAction, "openAction", "&Otwórz", "Ctrl+O", command(&MainWindow::openSequence)},
+        {P::File, &M::saveAsAction, "saveAsAction", "Zapisz &Jako...", "Ctrl+S", command(&MainWindow::saveSequenceAs)},
+        {P::File, nullptr, {}, "-", {}, {}},
+        {P::File, &M::exitAction, "exitAction", "Koniec", "Alt+X", command(&MainWindow::exitProgram)},
+        {P::Edit, &M::newAction, "newAction", "&Nowy rekord", "Ctrl+N", command(&MainWindow::newRecord)},
+        {P::Edit, &M::cutAction, "cutAction", "Wytnij", "Ctrl+X", command(&MainWindow::cutRecord)},
+        {P::Edit, &M::copyAction, "copyAction", "Kopiuj", "Ctrl+C", command(&MainWindow::copyRecord)},
+        {P::Edit, &M::pasteAction, "pasteAction", "Wk&lej", "Ctrl+V", command(&MainWindow::pasteRecord), false},
+        {P::Edit, &M::deleteAction, "deleteAction", "Kasuj", "Ctrl+D", command(&MainWindow::deleteRecord)},
+        {P::Edit, &M::deleteAllAction, "deleteAllAction", "Kasuj wszystkie", "Ctrl+A", command(&MainWindow::deleteAllRecords)},
+        {P::Edit, &M::addFromFileAction, "addFromFileAction", "Dodaj z pliku", "Ctrl+F", command(&MainWindow::addFromFile)},
+        {P::Help, nullptr, "softwareAction", "Software", {}, {}},
+        {P::Help, nullptr, "hardwareAction", "Hardw&are", {}, {}},
+        {P::Help, nullptr, {}, "-", {}, {}},
+        {P::Bar, &M::aboutAction, "aboutAction", "O programie...", {}, command(&MainWindow::showAbout)},
+        {P::Popup, &M::popupNewAction, "popupNewAction", "New part", "Ctrl+N", command(&MainWindow::newRecord)},
+        {P::Popup, &M::popupCutAction, "popupCutAction", "Cut", "Ctrl+X", command(&MainWindow::cutRecord)},
+        {P::Popup, &M::popupCopyAction, "popupCopyAction", "Copy", "Ctrl+C", command(&MainWindow::copyRecord)},
+        {P::Popup, &M::popupPasteAction, "popupPasteAction", "Paste", "Ctrl+V", command(&MainWindow::pasteRecord)},
+        {P::Popup, &M::popupDeleteAction, "popupDeleteAction", "Delete", "Ctrl+D", command(&MainWindow::deleteRecord)},
+        {P::Popup, &M::popupDeleteAllAction, "popupDeleteAllAction", "Deleta All", "Ctrl+A", command(&MainWindow::deleteAllRecords)},
+        {P::Popup, &M::popupAddFromFileAction, "popupAddFromFileAction", "Add from file", "Ctrl+F", command(&MainWindow::addFromFile)},
+    };
+}
+
+void MainWindow::wireControls() {
+    auto onClick = [this](QPushButton* button, void (MainWindow::*method)()) {
+        connect(button, &QPushButton::clicked, this, command(method));
+    };
+    onClick(connectionPanel_->connectButton, &MainWindow::toggleConnection);
+    onClick(boardPanel_->recorderToggleButton, &MainWindow::toggleRecorderPanel);
+    onClick(boardPanel_->downloadButton, &MainWindow::downloadFromBoard);
+    onClick(boardPanel_->uploadButton, &MainWindow::uploadToBoard);
+    RecorderPanel& panel = *recorderPanel_;
+    onClick(panel.newButton, &MainWindow::newRecord);
+    onClick(panel.deleteButton, &MainWindow::deleteRecord);
+    onClick(panel.copyButton, &MainWindow::copyRecord);
+    onClick(panel.cutButton, &MainWindow::cutRecord);
+    onClick(panel.pasteButton, &MainWindow::pasteRecord);
+    onClick(panel.playButton, &MainWindow::play);
+    onClick(panel.stopButton, &MainWindow::stop);
+    onClick(panel.beginButton, &MainWindow::goToFirstRecord);
+    onClick(panel.recordButton, &MainWindow::record);
+    onClick(panel.endButton, &MainWindow::goToLastRecord);
+    connect(panel.delayField, &QSpinBox::valueChanged, this, command(&MainWindow::writeDelayBack));
+    connect(sliderPanel_, &SliderPanel::sliderMoved, this,
+            [this](int channel) { runGuarded([this, channel] { sliderMoved(channel); }); });
+    connect(clockPanel_->clockTimer, &QTimer::timeout, this, command(&MainWindow::updateClock));
+    panel.recordView->runGuarded = [this](const std::function<void()>& f) { runGuarded(f); };
+    panel.recordView->onContextMenu = [this](const QPoint& at) { menus_.popupMenu->exec(at); };
+}
+
+// ---- what the recorder sees ----
+
+ChannelValues MainWindow::sliderValues() const {
+    return sliderPanel_->values();
+}
+
+RecFlags MainWindow::recFlags() const {
+    return sliderPanel_->recFlags();
+}
+
+int MainWindow::delayTicks() const {
+    return recorderPanel_->delayField->value();
+}
+
+bool MainWindow::loopBoxTicked() const {
+    return recorderPanel_->loopBox->isChecked();
+}
+
+void MainWindow::setDelayTicks(int ticks) {
+    recorderPanel_->delayField->setValue(ticks);
+}
+
+void MainWindow::setSliderPosition(int channel, int position) {
+    sliderPanel_->sliders[std::size_t(channel - 1)]->setPosition(position);
+}
+
+bool MainWindow::portOpen() const {
+    return link_.connected();
+}
+
+void MainWindow::sendRecordFrame(const ChannelValues& values) {
+    velmora::sendRecordFrame(link_, pacer_, values);
+}
+
+void MainWindow::sendSliderPositions() {
+    sendPositions(link_, sliderPanel_->values());
+}
+
+void MainWindow::showRecorderState() {
+    const ControlStates controls = recorder_.controls();
+    recorderPanel_->showState(controls, recorder_.recordCount(), recorder_.clipboard().filled);
+    if (menus_.pasteAction) menus_.pasteAction->setEnabled(recorder_.clipboard().filled);
+    for (QMenu* menu : {menus_.fileMenu, menus_.editMenu, menus_.helpMenu})
+        if (menu) menu->menuAction()->setEnabled(controls.menus);
+}
+
+// ---- the commands the window keeps ----
+
+void MainWindow::sliderMoved(int channel) {
+    const int value = valueOfPosition(sliderPanel_->sliders[std::size_t(channel - 1)]->position());
+    sliderPanel_->showReadout(channel, value);
+    if (recorder_.editingLocked()) return;
+    recorder_.writeSliderValue(channel, value);
+    sendSliderPositions();
+}
+
+void MainWindow::writeDelayBack() {
+    recorder_.writeDelayBack(recorderPanel_->delayField->value());
+}
+
+void MainWindow::updateClock() {
+    clockPanel_->showTime(services_.timeOfDay());
+}
+
+int MainWindow::outerHeight() const {
+    return kDesignOuterHeight - kDesignClientHeight + centralWidget()->height();
+}
+
+void MainWindow::setOuterHeight(int height) {
+    const int client = height - (kDesignOuterHeight - kDesignClientHeight);
+    centralWidget()->setFixedHeight(client);
+    setFixedHeight(client + menuBar()->sizeHint().height());
+}
+
+void MainWindow::toggleRecorderPanel() {
+    // Hidden, the panel is cut off the bottom of the window and out of reach
+    // of mouse and keyboard; a running loop goes on.
+    const bool show = !boardPanel_->recorderShown();
+    boardPanel_->showRecorderShown(show);
+    recorderPanel_->setEnabled(show);
+    setOuterHeight(show ? kDesignOuterHeight : kHiddenOuterHeight);
+}
+
+void MainWindow::showAbout() {
+    dialogs_.exec(*aboutBox_);
+}
+
+void MainWindow::exitProgram() {
+    close();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    // A running loop returns at its next check; the program ends after it.
+    recorder_.stopForClose();
+    event->accept();
+}
+
+void MainWindow::runGuarded(const std::function<void()>& command) {
+    try {
+        command();
+    } catch (const std::exception& error) {
+        showErrorBox(QString::fromUtf8(error.what()));
+    }
+}
+
+void MainWindow::showErrorBox(const QString& message) {
+    dialogs_.message(this, errorBoxText(message), QStringLiteral("Velmora"),
+                     DialogService::Icon::Error, DialogService::Buttons::Ok);
+}
+
+}  // namespace velmora

@@ -1,0 +1,152 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QTime>
+#include <functional>
+#include <memory>
+
+#include "app/dialogs.h"
+#include "app/menus.h"
+#include "core/pacer.h"
+#include "recorder/recorder.h"
+#include "serial/byte_port.h"
+#include "serial/port_names.h"
+#include "serial/serial_link.h"
+#include "storage/sequence_file.h"
+
+namespace velmora {
+
+class AboutBox;
+class BoardPanel;
+class ClockPanel;
+class ConnectionPanel;
+class RecorderPanel;
+class ShortcutRouter;
+class SliderPanel;
+
+// What the window needs from the outside world; tests pass fakes.
+struct WindowServices {
+    Pacer* pacer = nullptr;
+    DialogService* dialogs = nullptr;
+    PortOpener openPort;
+    PortNames portNames;
+    std::function<QTime()> timeOfDay = [] { return QTime::currentTime(); };
+};
+
+// The main window: it builds the panels and the menus, wires every control
+// to its command from one place, and owns the services, the serial link and
+// the recorder. The commands are its public methods; each one ends at the
+// first error it meets, which the error box then shows.
+class MainWindow : public QMainWindow, private RecorderHost {
+    Q_OBJECT
+  public:
+    explicit MainWindow(WindowServices services);
+    ~MainWindow() override;
+
+    // The parts, for the program's tests and tools.
+    Recorder& recorder() { return recorder_; }
+    const Recorder& recorder() const { return recorder_; }
+    SerialLink& link() { return link_; }
+    const SerialLink& link() const { return link_; }
+    SliderPanel& sliderPanel() const { return *sliderPanel_; }
+    ConnectionPanel& connectionPanel() const { return *connectionPanel_; }
+    RecorderPanel& recorderPanel() const { return *recorderPanel_; }
+    ClockPanel& clockPanel() const { return *clockPanel_; }
+    BoardPanel& boardPanel() const { return *boardPanel_; }
+    const MainMenus& menus() const { return menus_; }
+    ShortcutRouter& shortcutRouter() const { return *shortcutRouter_; }
+    AboutBox& aboutBox() const { return *aboutBox_; }
+
+    // The window's outer height as the recorder toggle sets it.
+    int outerHeight() const;
+
+    // Connection and clock.
+    void toggleConnection();
+    void updateClock();
+    // A slider moved: its read-out, and unless a loop holds the table its
+    // REC write and a frame of all eight sliders.
+    void sliderMoved(int channel);
+
+    // The recorder's commands.
+    void newRecord() { recorder_.newRecord(); }
+    void deleteRecord() { recorder_.deleteRecord(); }
+    void copyRecord() { recorder_.copyRecord(); }
+    void cutRecord() { recorder_.cutRecord(); }
+    void pasteRecord() { recorder_.pasteRecord(); }
+    void deleteAllRecords() { recorder_.deleteAllRecords(); }
+    void goToFirstRecord() { recorder_.goToFirstRecord(); }
+    void goToLastRecord() { recorder_.goToLastRecord(); }
+    void loadCurrentRecord() { recorder_.loadCurrentRecord(); }
+    void writeDelayBack();
+    void play() { recorder_.play(); }
+    void stop() { recorder_.stop(); }
+    void record() { recorder_.record(); }
+
+    // Sequence files and the board's memory.
+    void saveSequenceAs();
+    void openSequence();
+    void addFromFile();
+    void uploadToBoard();
+    void downloadFromBoard();
+
+    // The window.
+    void toggleRecorderPanel();
+    void showAbout();
+    void exitProgram();
+
+    // Runs a command: an error that escapes it ends it and shows the error box.
+    void runGuarded(const std::function<void()>& command);
+    void showErrorBox(const QString& message);
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    // RecorderHost: the controls and the line, as the recorder sees them.
+    ChannelValues sliderValues() const override;
+    RecFlags recFlags() const override;
+    int delayTicks() const override;
+    bool loopBoxTicked() const override;
+    void setDelayTicks(int ticks) override;
+    void setSliderPosition(int channel, int position) override;
+    bool portOpen() const override;
+    void sendRecordFrame(const ChannelValues& values) override;
+    void sendSliderPositions() override;
+    void showRecorderState() override;
+
+    void buildPanels();
+    std::vector<MenuItem> menuTable();
+    void wireControls();
+    // Wraps a command for a signal: run guarded.
+    std::function<void()> command(void (MainWindow::*method)());
+
+    void showConnected(bool connected);
+    // The open port's device went away: close it and say so, once.
+    void portGone();
+    QString portToolTip(const QString& portName) const;
+    void setOuterHeight(int height);
+
+    // File commands' parts.
+    ReadResult readSequence(const QString& path);
+    void reportUnreadable(const QString& path, const QString& why);
+    void appendRecords(std::vector<RecordCells> records);
+    void fileError();
+
+    WindowServices services_;
+    Pacer& pacer_;
+    DialogService& dialogs_;
+    SerialLink link_;
+    Recorder recorder_;
+    SliderPanel* sliderPanel_ = nullptr;
+    ConnectionPanel* connectionPanel_ = nullptr;
+    RecorderPanel* recorderPanel_ = nullptr;
+    ClockPanel* clockPanel_ = nullptr;
+    BoardPanel* boardPanel_ = nullptr;
+    ShortcutRouter* shortcutRouter_ = nullptr;
+    MainMenus menus_;
+    AboutBox* aboutBox_ = nullptr;
+    QString lastOpenError_;
+    QString connectedDevice_;
+};
+
+}  // namespace velmora

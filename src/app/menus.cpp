@@ -1,0 +1,71 @@
+#include "app/menus.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+
+#include "app/shortcut_router.h"
+
+namespace velmora {
+
+namespace {
+
+QMenu* barMenu(QMenuBar& bar, const QString& objectName, const QString& caption) {
+    QMenu* menu = bar.addMenu(caption);
+    menu->setObjectName(objectName);
+    menu->menuAction()->setObjectName(objectName + QStringLiteral("Title"));
+    return menu;
+}
+
+}  // namespace
+
+MainMenus buildMenus(QMenuBar& bar, QWidget& popupParent, const std::vector<MenuItem>& items,
+                     ShortcutRouter& router) {
+    MainMenus menus;
+    menus.fileMenu = barMenu(bar, QStringLiteral("fileMenu"), QStringLiteral("Plik"));
+    menus.editMenu = barMenu(bar, QStringLiteral("editMenu"), QStringLiteral("Edytuj"));
+    // Deliberate: kept in its place on the bar, but never shown.
+    menus.helpMenu = barMenu(bar, QStringLiteral("helpMenu"), QStringLiteral("Pomoc"));
+    menus.helpMenu->menuAction()->setVisible(false);
+    menus.popupMenu = new QMenu(&popupParent);
+    menus.popupMenu->setObjectName(QStringLiteral("popupMenu"));
+
+    for (const MenuItem& item : items) {
+        QMenu* menu = nullptr;
+        switch (item.place) {
+            case MenuPlace::File:
+                menu = menus.fileMenu;
+                break;
+            case MenuPlace::Edit:
+                menu = menus.editMenu;
+                break;
+            case MenuPlace::Help:
+                menu = menus.helpMenu;
+                break;
+            case MenuPlace::Popup:
+                menu = menus.popupMenu;
+                break;
+            case MenuPlace::Bar:
+                break;
+        }
+        if (item.caption == QStringLiteral("-")) {
+            if (menu) menu->addSeparator();
+            continue;
+        }
+        QAction* action = menu ? menu->addAction(item.caption) : bar.addAction(item.caption);
+        action->setObjectName(item.objectName);
+        if (!item.shortcut.isEmpty()) {
+            action->setShortcut(QKeySequence(item.shortcut));
+            router.add(item.place == MenuPlace::Popup ? ShortcutRouter::Table::PopupMenu
+                                                      : ShortcutRouter::Table::MainMenu,
+                       action, menu);
+        }
+        if (item.handler)
+            QObject::connect(action, &QAction::triggered, action, item.handler);
+        action->setEnabled(item.enabledAtStart && item.handler);
+        if (item.kept) menus.*item.kept = action;
+    }
+    return menus;
+}
+
+}  // namespace velmora

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <vector>
+
+class QAction;
+class QMenu;
+class QMenuBar;
+class QWidget;
+
+namespace velmora {
+
+class ShortcutRouter;
+
+// The menu bar ("Plik", "Edytuj", the hidden "Pomoc", "O programie...") and
+// the record table's pop-up menu, each item kept under its code name.
+struct MainMenus {
+    QMenu* fileMenu = nullptr;
+    QAction* openAction = nullptr;
+    QAction* saveAsAction = nullptr;
+    QAction* exitAction = nullptr;
+    QMenu* editMenu = nullptr;
+    QAction* newAction = nullptr;
+    QAction* cutAction = nullptr;
+    QAction* copyAction = nullptr;
+    QAction* pasteAction = nullptr;
+    QAction* deleteAction = nullptr;
+    QAction* deleteAllAction = nullptr;
+    QAction* addFromFileAction = nullptr;
+    QMenu* helpMenu = nullptr;
+    QAction* aboutAction = nullptr;
+    QMenu* popupMenu = nullptr;
+    QAction* popupNewAction = nullptr;
+    QAction* popupCutAction = nullptr;
+    QAction* popupCopyAction = nullptr;
+    QAction* popupPasteAction = nullptr;
+    QAction* popupDeleteAction = nullptr;
+    QAction* popupDeleteAllAction = nullptr;
+    QAction* popupAddFromFileAction = nullptr;
+};
+
+// Where an item goes.
+enum class MenuPlace { File, Edit, Help, Bar, Popup };
+
+// One line of the menus' table. A caption of "-" is a separator; an item
+// without a handler does nothing and starts disabled.
+struct MenuItem {
+    MenuPlace place;
+    QAction* MainMenus::*kept;  // the member that keeps the item, or null
+    QString objectName;
+    QString caption;
+    QString shortcut;
+    std::function<void()> handler;
+    bool enabledAtStart = true;
+};
+
+// Builds the menus from their table, in its order, and hands every item
+// with a shortcut to the router.
+MainMenus buildMenus(QMenuBar& bar, QWidget& popupParent, const std::vector<MenuItem>& items,
+                     ShortcutRouter& router);
+
+}  // namespace velmora

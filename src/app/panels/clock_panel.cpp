@@ -1,0 +1,51 @@
+#include "app/panels/clock_panel.h"
+
+#include <QLabel>
+#include <QTimer>
+
+#include "app/widgets/placement.h"
+
+namespace velmora {
+
+namespace {
+constexpr int kRefreshMs = 50;
+}  // namespace
+
+QString clockText(int hour, int minute, int second) {
+    QString text;
+    if (hour < 10) text += QLatin1Char(' ');
+    text += QString::number(hour) + QLatin1Char(':');
+    if (minute < 10) text += QLatin1Char('0');
+    text += QString::number(minute) + QLatin1Char(':');
+    if (second < 10) text += QLatin1Char('0');
+    text += QString::number(second);
+    return text;
+}
+
+ClockPanel::ClockPanel(QWidget* parent) : QFrame(parent) {
+    // The panel is the bevel around the clock; the label sits inside it at
+    // (16, 3), as at (506, 8) in the window.
+    setObjectName(QStringLiteral("clockFrame"));
+    setFrameStyle(QFrame::Box | QFrame::Sunken);
+    clockLabel = place(new QLabel(QStringLiteral("Zegar"), this), 16, 3, 101, 25);
+    clockLabel->setObjectName(QStringLiteral("clockLabel"));
+    clockLabel->setAlignment(Qt::AlignCenter);
+    QFont font = clockLabel->font();
+    font.setPixelSize(23);
+    font.setBold(true);
+    clockLabel->setFont(font);
+    QPalette palette = clockLabel->palette();
+    palette.setColor(QPalette::WindowText, QColor(0, 0, 128));
+    clockLabel->setPalette(palette);
+
+    clockTimer = new QTimer(this);
+    clockTimer->setObjectName(QStringLiteral("clockTimer"));
+    clockTimer->setInterval(kRefreshMs);
+    clockTimer->start();
+}
+
+void ClockPanel::showTime(const QTime& time) {
+    clockLabel->setText(clockText(time.hour(), time.minute(), time.second()));
+}
+
+}  // namespace velmora

@@ -1,0 +1,52 @@
+#include "app/panels/connection_panel.h"
+
+#include <QPushButton>
+
+#include "app/widgets/placement.h"
+#include "app/widgets/port_button.h"
+
+namespace velmora {
+
+namespace {
+const QString kConnect = QStringLiteral("Połącz");
+const QString kDisconnect = QStringLiteral("Rozłącz");
+}  // namespace
+
+ConnectionPanel::ConnectionPanel(QWidget* parent)
+    : QGroupBox(QStringLiteral("Ustawienia komunikacji"), parent) {
+    setObjectName(QStringLiteral("connectionPanel"));
+    placeLabel(this, QStringLiteral("Port komunikacyjny"), 20, 20, 92, 13);
+    static constexpr QPoint kPortAt[kPortCount] = {{16, 40}, {72, 40}, {16, 64}, {72, 64}};
+    for (int i = 0; i < kPortCount; ++i) {
+        const QString name = QStringLiteral("COM%1").arg(i + 1);
+        auto* button = place(new PortButton(name, this), kPortAt[i].x(), kPortAt[i].y(), 57, 17);
+        button->setObjectName(QStringLiteral("portButton%1").arg(i + 1));
+        portButtons[std::size_t(i)] = button;
+    }
+    portButtons[0]->setChecked(true);
+    connectButton = placeButton(this, QStringLiteral("connectButton"), kConnect, 10, 88, 113, 29);
+}
+
+QString ConnectionPanel::disconnectCaption() {
+    return kDisconnect;
+}
+
+QString ConnectionPanel::selectedPort() const {
+    for (const PortButton* button : portButtons)
+        if (button->isChecked()) return button->text();
+    return {};
+}
+
+void ConnectionPanel::showConnected(bool connected) {
+    connectButton->setText(connected ? kDisconnect : kConnect);
+    for (auto* button : portButtons) button->setEnabled(!connected);
+}
+
+void ConnectionPanel::setToolTipSource(std::function<QString(const QString&)> source) {
+    for (PortButton* button : portButtons) {
+        const QString name = button->text();
+        button->toolTipText = [source, name] { return source(name); };
+    }
+}
+
+}  // namespace velmora

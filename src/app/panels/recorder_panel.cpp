@@ -1,0 +1,121 @@
+#include "app/panels/recorder_panel.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <iterator>
+
+#include "app/widgets/delay_field.h"
+#include "app/widgets/pictures.h"
+#include "app/widgets/placement.h"
+#include "app/widgets/record_view.h"
+#include "recorder/record_table_model.h"
+
+namespace velmora {
+
+// Moves the highlight along when the grid's current row changes.
+class RecorderPanel::HighlightFollower final : public RecordGrid::Listener {
+  public:
+    explicit HighlightFollower(RecordView* view) : view_(view) {}
+    void currentRowChanged(int row) override { view_->showCurrentRow(row); }
+
+  private:
+    RecordView* view_;
+};
+
+namespace {
+
+QPushButton* pictureButton(QWidget* parent, const QString& objectName, Picture picture,
+                           const QString& hint, int x, int y, int width, int height) {
+    auto* button = placeButton(parent, objectName, QString(), x, y, width, height);
+    button->setIcon(pictureIcon(picture));
+    button->setIconSize(QSize(15, 15));
+    button->setToolTip(hint);
+    return button;
+}
+
+QPushButton* editButton(QWidget* parent, const QString& objectName, const QString& caption,
+                        const QString& hint, int x, int y) {
+    auto* button = placeButton(parent, objectName, caption, x, y, 41, 21);
+    button->setToolTip(hint);
+    return button;
+}
+
+}  // namespace
+
+RecorderPanel::RecorderPanel(QWidget* parent, RecordGrid& grid)
+    : QGroupBox(QStringLiteral("Rejestrator ruchów"), parent),
+      grid_(grid),
+      model_(std::make_unique<RecordTableModel>(grid.table())) {
+    setObjectName(QStringLiteral("recorderPanel"));
+    placeLabel(this, QStringLiteral("x20ms"), 580, 30, 30, 13);
+    placeLabel(this, QStringLiteral("Opóźnienie"), 450, 28, 53, 13);
+    placeLabel(this, QStringLiteral("Recordy"), 514, 56, 40, 13);
+
+    recordView = place(new RecordView(this, grid_), 8, 16, 430, 105);
+    recordView->setObjectName(QStringLiteral("recordView"));
+    recordView->setModel(model_.get());
+    recordView->cornerText = model_->headerCornerText();
+    follower_ = std::make_unique<HighlightFollower>(recordView);
+    grid_.setListener(follower_.get());
+    recordView->showCurrentRow(grid_.row());
+    // Qt moves or drops the highlight when rows come and go; the current row
+    // is the grid's, so put the highlight back on it.
+    auto rehighlight = [this] { recordView->showCurrentRow(grid_.row()); };
+    connect(model_.get(), &QAbstractItemModel::rowsInserted, this, rehighlight);
+    connect(model_.get(), &QAbstractItemModel::rowsRemoved, this, rehighlight);
+    connect(model_.get(), &QAbstractItemModel::modelReset, this, rehighlight);
+
+    newButton = editButton(this, QStringLiteral("newButton"), QStringLiteral("Nowy"),
+                           QStringLiteral("Ctrl+N"), 444, 74);
+    deleteButton = editButton(this, QStringLiteral("deleteButton"), QStringLiteral("Kasuj"),
+                              QStringLiteral("Ctrl+D"), 444, 100);
+    copyButton = editButton(this, QStringLiteral("copyButton"), QStringLiteral("Kopiuj"),
+                            QStringLiteral("Ctrl+C"), 488, 74);
+    pasteButton = editButton(this, QStringLiteral("pasteButton"), QStringLiteral("Wklej"),
+                             QStringLiteral("Ctrl+V"), 576, 74);
+    // Deliberate: the hint says Ctrl+T while both menus put Cut on Ctrl+X.
+    cutButton = editButton(this, QStringLiteral("cutButton"), QStringLiteral("Wytnij"),
+                           QStringLiteral("Ctrl+T"), 532, 74);
+    playButton = pictureButton(this, QStringLiteral("playButton"), Picture::Play,
+                               QStringLiteral("Play"), 572, 100, 19, 21);
+    stopButton = pictureButton(this, QStringLiteral("stopButton"), Picture::Stop,
+                               QStringLiteral("Stop"), 546, 100, 21, 21);
+    beginButton = pictureButton(this, QStringLiteral("beginButton"), Picture::Begin,
+                                QStringLiteral("Begin"), 494, 100, 21, 21);
+    recordButton = pictureButton(this, QStringLiteral("recordButton"), Picture::Record,
+                                 QStringLiteral("Record"), 596, 100, 21, 21);
+    endButton = pictureButton(this, QStringLiteral("endButton"), Picture::End,
+                              QStringLiteral("End"), 520, 100, 21, 21);
+    delayField = place(new DelayField(this), 508, 24, 67, 22);
+    delayField->setObjectName(QStringLiteral("delayField"));
+    recordCountField = place(new QLineEdit(QStringLiteral("0"), this), 558, 52, 57, 21);
+    recordCountField->setObjectName(QStringLiteral("recordCountField"));
+    recordCountField->setReadOnly(true);
+    recordCountField->setEnabled(false);
+    loopBox = place(new QCheckBox(QStringLiteral("Pętla"), this), 444, 56, 53, 13);
+    loopBox->setObjectName(QStringLiteral("loopBox"));
+
+    QWidget* tabOrder[] = {recordView,  newButton,   deleteButton, copyButton, pasteButton,
+                           cutButton,   playButton,  stopButton,   beginButton, recordButton,
+                           endButton,   delayField,  recordCountField, loopBox};
+    for (std::size_t i = 1; i < std::size(tabOrder); ++i)
+        setTabOrder(tabOrder[i - 1], tabOrder[i]);
+    showState(ControlStates{}, 0, false);
+}
+
+RecorderPanel::~RecorderPanel() {
+    grid_.setListener(nullptr);
+}
+
+void RecorderPanel::showState(const ControlStates& controls, int recordCount, bool canPaste) {
+    playButton->setEnabled(controls.play);
+    stopButton->setEnabled(controls.stop);
+    beginButton->setEnabled(controls.begin);
+    endButton->setEnabled(controls.end);
+    recordButton->setEnabled(controls.record);
+    pasteButton->setEnabled(canPaste);
+    recordCountField->setText(QString::number(recordCount));
+}
+
+}  // namespace velmora

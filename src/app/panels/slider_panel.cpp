@@ -1,0 +1,73 @@
+#include "app/panels/slider_panel.h"
+
+#include <QCheckBox>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+
+#include "app/widgets/channel_slider.h"
+#include "app/widgets/placement.h"
+#include "channels/readout.h"
+
+namespace velmora {
+
+SliderPanel::SliderPanel(QWidget* parent) : QGroupBox(QStringLiteral("Suwaki"), parent) {
+    setObjectName(QStringLiteral("sliderPanel"));
+    static constexpr int kLabelX[kChannelCount] = {24, 84, 142, 202, 262, 322, 382, 442};
+    QWidget* previousSlider = nullptr;
+    for (int i = 0; i < kChannelCount; ++i) {
+        const int dx = 60 * i;
+        const int channel = i + 1;
+        auto* frame = place(new QFrame(this), 6 + dx, 16, 55, 225);
+        frame->setFrameStyle(QFrame::Box | QFrame::Sunken);
+        placeLabel(this, QStringLiteral("CH%1").arg(channel), kLabelX[i], 24, 30, 13);
+
+        auto* slider = place(new ChannelSlider(this), 24 + dx, 40, 19, 152);
+        slider->setObjectName(QStringLiteral("slider%1").arg(channel));
+        auto* rec = place(new QCheckBox(QStringLiteral("REC"), this), 13 + dx, 196, 40, 17);
+        rec->setObjectName(QStringLiteral("recBox%1").arg(channel));
+        rec->setFocusPolicy(Qt::NoFocus);
+        rec->setStyleSheet(QStringLiteral("QCheckBox { spacing: 2px; }"));
+        auto* readout = place(new QLineEdit(this), 10 + dx, 214, 47, 21);
+        readout->setObjectName(QStringLiteral("readout%1").arg(channel));
+        readout->setReadOnly(true);
+        readout->setFocusPolicy(Qt::NoFocus);
+        QFont bold = readout->font();
+        bold.setBold(true);
+        readout->setFont(bold);
+
+        sliders[std::size_t(i)] = slider;
+        recBoxes[std::size_t(i)] = rec;
+        readouts[std::size_t(i)] = readout;
+        connect(slider, &ChannelSlider::moved, this, [this, channel] { emit sliderMoved(channel); });
+        if (previousSlider) setTabOrder(previousSlider, slider);
+        previousSlider = slider;
+    }
+}
+
+ChannelValues SliderPanel::values() const {
+    ChannelValues values{};
+    for (std::size_t i = 0; i < values.size(); ++i)
+        values[i] = valueOfPosition(sliders[i]->position());
+    return values;
+}
+
+RecFlags SliderPanel::recFlags() const {
+    RecFlags flags{};
+    for (std::size_t i = 0; i < flags.size(); ++i) flags[i] = recBoxes[i]->isChecked();
+    return flags;
+}
+
+void SliderPanel::showReadout(int channel, int value) {
+    const QChar point = QLocale().decimalPoint().at(0);
+    const QString number = readoutNumber(value, point);
+    QLineEdit* readout = readouts[std::size_t(channel - 1)];
+    QPalette pal = readout->palette();
+    pal.setColor(QPalette::Text,
+                 readoutIsRed(number, point) ? QColor(Qt::red) : palette().color(QPalette::Text));
+    readout->setPalette(pal);
+    readout->setText(number + QStringLiteral("ms"));
+}
+
+}  // namespace velmora

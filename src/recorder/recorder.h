@@ -1,0 +1,118 @@
+#pragma once
+
+#include <vector>
+
+#include "core/channels.h"
+#include "core/pacer.h"
+#include "recorder/loop_state.h"
+#include "recorder/record_grid.h"
+
+namespace velmora {
+
+// What the recorder needs of the window around it.
+class RecorderHost {
+  public:
+    virtual ~RecorderHost() = default;
+
+    // The live controls.
+    virtual ChannelValues sliderValues() const = 0;
+    virtual RecFlags recFlags() const = 0;
+    virtual int delayTicks() const = 0;
+    virtual bool loopBoxTicked() const = 0;
+    // Loading a record puts its values into the controls. The delay field
+    // limits its value to 1..65000; a slider's position is already limited.
+    // Either runs its own change handler before returning when it changes.
+    virtual void setDelayTicks(int ticks) = 0;
+    virtual void setSliderPosition(int channel, int position) = 0;  // channel 1..8
+
+    // The line to the board.
+    virtual bool portOpen() const = 0;
+    // The paced frame of playback: lasts at least one 20 ms tick.
+    virtual void sendRecordFrame(const ChannelValues& values) = 0;
+    // The live frame from the sliders.
+    virtual void sendSliderPositions() = 0;
+
+    // The loop state, the record count or the clipboard changed: show it.
+    virtual void showRecorderState() = 0;
+};
+
+// The motion recorder: the record table with its current row, the editing
+// commands, and the playback and recording loops. No window is needed: the
+// host stands for the controls, and the pacer for time and the event pump.
+//
+// The loops pump pending events between their waits, and every command may
+// run inside such a pump; after a pump the loops read the table, the count
+// and the current row afresh.
+class Recorder {
+  public:
+    Recorder(Pacer& pacer, RecorderHost& host);
+    Recorder(const Recorder&) = delete;
+    Recorder& operator=(const Recorder&) = delete;
+
+    RecordGrid& grid() { return grid_; }
+    const RecordGrid& grid() const { return grid_; }
+    RecordTable& table() { return grid_.table(); }
+    const RecordTable& table() const { return grid_.table(); }
+    int recordCount() const { return grid_.recordCount(); }
+
+    const LoopState& loopState() const { return loop_; }
+    ControlStates controls() const { return deriveControls(loop_, recordCount()); }
+    bool editingLocked() const { return controls().editingLocked; }
+
+    // What Copy took, and whether a Copy ever completed (Paste needs one).
+    struct Clipboard {
+        RecordCells cells{};
+        bool filled = false;
+    };
+    Clipboard& clipboard() { return clipboard_; }
+    const Clipboard& clipboard() const { return clipboard_; }
+
+    // Editing. The commands that add or remove records, and loading a
+    // record, do nothing while a loop runs (until Stop is pressed).
+    void newRecord();
+    void deleteRecord();
+    void copyRecord();
+    void cutRecord();
+    void pasteRecord();
+    void deleteAllRecords();
+    void goToFirstRecord();
+    void goToLastRecord();
+    // The grid's click event: the current record into the delay field and
+    // the sliders.
+    void loadCurrentRecord();
+    // The delay field changed: its value into the current record.
+    void writeDelayBack(int ticks);
+    // A slider moved while no loop holds the table: with its REC box ticked,
+    // its value goes into the current record.
+    void writeSliderValue(int channel, int value);
+
+    // Records that came from a file or the board, behind the last one. When
+    // memory runs out the table and its view stay as they were and
+    // std::bad_alloc leaves.
+    void appendRecords(std::vector<RecordCells> records);
+    // An empty table: no records, row 1 blank and current.
+    void clearTable();
+
+    // The loops. play() and record() return when their loop has.
+    void play();
+    void record();
+    void stop();
+    // The window closes: every loop returns at its next check.
+    void stopForClose();
+
+  private:
+    class LoopFrame;
+
+    void runPlaybackLoop();
+    void runRecordingLoop();
+    void playRecord(int row);
+    void waitTicks(int ticks, bool pumpFirst);
+
+    Pacer& pacer_;
+    RecorderHost& host_;
+    RecordGrid grid_;
+    LoopState loop_;
+    Clipboard clipboard_;
+};
+
+}  // namespace velmora

@@ -1,0 +1,164 @@
+// The playback and recording loops of the recorder.
+#include <algorithm>
+#include <exception>
+
+#include "recorder/recorder.h"
+
+namespace velmora {
+
+// A loop on the stack: keeps the loop state right however the loop ends,
+// by itself or by an error (a cell that does not convert) that escapes it.
+class Recorder::LoopFrame {
+  public:
+    LoopFrame(Recorder& recorder, LoopState::Kind kind)
+        : recorder_(recorder), kind_(kind), exceptions_(std::uncaught_exceptions()) {
+        LoopState& loop = recorder_.loop_;
+        ++loop.depth;
+        loop.running = kind;
+        loop.loopActive = true;
+        loop.startPending = true;
+        if (kind == LoopState::Kind::Playback)
+            loop.menusHeld = true;
+        else
+            loop.transportReleased = false;
+        recorder_.host_.showRecorderState();
+    }
+    ~LoopFrame() {
+        LoopState& loop = recorder_.loop_;
+        // A loop that cannot go on ends as a finished playback run does.
+        if (std::uncaught_exceptions() > exceptions_) loop.loopActive = false;
+        --loop.depth;
+        if (kind_ == LoopState::Kind::Playback) loop.menusHeld = false;
+        recorder_.host_.showRecorderState();
+    }
+    LoopFrame(const LoopFrame&) = delete;
+    LoopFrame& operator=(const LoopFrame&) = delete;
+
+  private:
+    Recorder& recorder_;
+    LoopState::Kind kind_;
+    int exceptions_;
+};
+
+void Recorder::play() {
+    LoopFrame frame(*this, LoopState::Kind::Playback);
+    runPlaybackLoop();
+}
+
+void Recorder::record() {
+    LoopFrame frame(*this, LoopState::Kind::Recording);
+    runRecordingLoop();
+}
+
+void Recorder::stop() {
+    loop_.loopActive = false;
+    host_.showRecorderState();
+}
+
+void Recorder::stopForClose() {
+    // The buttons stay as they are: the window is on its way out.
+    loop_.loopActive = false;
+}
+
+void Recorder::runPlaybackLoop() {
+    for (;;) {
+        bool startRun = false;
+        bool playNext = true;
+        if (loop_.startPending) {
+            loop_.startPending = false;
+            startRun = true;
+        } else if (loop_.stepIndex == recordCount()) {
+            // The run is over. The loop box is read only here, so ticking or
+            // unticking it decides what happens at the end of this run.
+            if (host_.loopBoxTicked()) {
+                startRun = true;
+            } else {
+                loop_.loopActive = false;
+                host_.showRecorderState();
+                playNext = false;
+            }
+        } else if (loop_.stepIndex < recordCount()) {
+            // The step count picks the record; a click in the grid meanwhile
+            // only moved the highlight, so it goes back to the record played.
+            grid_.setRow(loop_.stepIndex + 1);
+        } else {
+            // Records went away under the run: it cannot go on.
+            loop_.loopActive = false;
+            host_.showRecorderState();
+            return;
+        }
+        if (startRun) {
+            loop_.stepIndex = 0;
+            grid_.setRow(1);
+        }
+        if (playNext) {
+            playRecord(loop_.stepIndex + 1);
+            ++loop_.stepIndex;
+        }
+        pacer_.pump();
+        if (!loop_.loopActive) return;
+    }
+}
+
+void Recorder::playRecord(int row) {
+    // The cells are read at each send, so an edit takes effect the next time
+    // the record is played; without a port none is read at all.
+    if (host_.portOpen()) {
+        ChannelValues values{};
+        for (int channel = 1; channel <= kChannelCount; ++channel)
+            values[std::size_t(channel - 1)] = table().strictRead(row, channel);
+        host_.sendRecordFrame(values);
+    } else {
+        pacer_.sleep(kTickMs);
+    }
+    // A delay below 1 from a file or the board plays as 1.
+    const int ticks = std::max(1, table().strictRead(row, kDelayColumn));
+    // Deliberate: one more pump than the sleeps need. The send step already
+    // took a tick; without it input would wait two ticks once per record.
+    pacer_.pump();
+    for (int i = 1; i < ticks; ++i) {
+        pacer_.sleep(kTickMs);
+        pacer_.pump();
+    }
+}
+
+void Recorder::runRecordingLoop() {
+    do {
+        int row = grid_.row();
+        if (row < recordCount()) {
+            // Overwrite the REC channels and the delay of the next record.
+            // Deliberate: the pass that finds Record's start still pending
+            // overwrites the current row itself, not the one below. That is
+            // the first pass, or, when the first pass appended, the first
+            // overwrite after the user moved the row up.
+            if (loop_.startPending) {
+                loop_.startPending = false;
+            } else {
+                grid_.setRow(row + 1);
+                row = grid_.row();
+            }
+            const ChannelValues sliders = host_.sliderValues();
+            const RecFlags rec = host_.recFlags();
+            for (int channel = 1; channel <= kChannelCount; ++channel)
+                if (rec[std::size_t(channel - 1)])
+                    table().write(row, channel, sliders[std::size_t(channel - 1)]);
+            table().write(row, kDelayColumn, host_.delayTicks());
+        } else {
+            table().appendRecordRow();
+            loop_.transportReleased = true;
+            fillAppendedRecord(table(), host_.sliderValues(), host_.recFlags(),
+                               host_.delayTicks());
+            grid_.setRow(recordCount());
+            host_.showRecorderState();
+            host_.sendSliderPositions();
+        }
+        // The delay is read once per wait: a change counts from the next one.
+        const int ticks = host_.delayTicks();
+        for (int i = 0; i < ticks; ++i) {
+            pacer_.pump();
+            pacer_.sleep(kTickMs);
+        }
+    } while (loop_.loopActive);
+}
+
+}  // namespace velmora
