@@ -1,0 +1,177 @@
+// The loops as the window runs them: its buttons and menus follow the loop
+// state, its menus and its close act on the running loop.
+#include <QAction>
+#include <QCheckBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "app_fixture.h"
+
+using namespace velmora;
+using namespace velmora::test;
+
+namespace {
+
+// The first byte of every frame written: channel 1 / 2, one frame each.
+std::vector<int> framesByChannel1(const FakePort& port) {
+    std::vector<int> firsts;
+    for (const auto& e : port.events)
+        if (e.kind == FakePort::Event::Write && e.bytes.size() == 9)
+            firsts.push_back(e.bytes[0] * 2);
+    return firsts;
+}
+
+FakePort& portOf(MainWindow& w) {
+    return *static_cast<FakePort*>(w.link().port.get());
+}
+
+// "Pomoc" is never shown, and Qt counts a hidden action as disabled, so
+// only the two visible menus tell.
+bool menusEnabled(const MainWindow& w) {
+    return w.menus().fileMenu->menuAction()->isEnabled() && w.menus().editMenu->menuAction()->isEnabled();
+}
+
+// Idle: Play, Begin, End and Record enabled, Stop not, no loop.
+void verifyIdle(const MainWindow& w) {
+    QVERIFY(!w.recorder().loopState().loopActive);
+    QVERIFY(w.recorderPanel().playButton->isEnabled());
+    QVERIFY(!w.recorderPanel().stopButton->isEnabled());
+    QVERIFY(w.recorderPanel().beginButton->isEnabled());
+    QVERIFY(w.recorderPanel().recordButton->isEnabled());
+    QVERIFY(w.recorderPanel().endButton->isEnabled());
+    QVERIFY(menusEnabled(w));
+}
+
+}  // namespace
+
+class WindowLoopsTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void buttonsAndMenusFollowTheLoops() {
+        WindowFixture f;
+        MainWindow& w = *f.window;
+        fillRecords(w, 2, 50);
+        const auto start = f.pacer.tickCount();
+        auto shown = [&] {
+            const RecorderPanel& p = w.recorderPanel();
+            return std::vector<bool>{p.playButton->isEnabled(), p.stopButton->isEnabled(),
+                                     p.beginButton->isEnabled(), p.endButton->isEnabled(),
+                                     p.recordButton->isEnabled(), menusEnabled(w)};
+        };
+        std::vector<std::vector<bool>> seen;
+        bool popupLive = false;
+        f.pacer.at(start + 20, [&] {
+            seen.push_back(shown());  // playing
+            popupLive = w.menus().popupMenu->isEnabled() &&
+                        w.menus().popupAddFromFileAction->isEnabled();
+            w.stop();
+            seen.push_back(shown());  // stopping: the menus wait for the loop
+        });
+        w.play();
+        seen.push_back(shown());  // idle
+        QCOMPARE(seen, (std::vector<std::vector<bool>>{{false, true, false, false, false, false},
+                                                      {true, false, true, true, true, false},
+                                                      {true, false, true, true, true, true}}));
+        QVERIFY(popupLive);  // the pop-up menu stays live while playing
+    }
+
+    void stoppingPlaybackThenDeleteAllAndAddFromFile() {
+        // After Stop the old loop still waits, with the menus off; Delete all
+        // and "Add from file" from the pop-up menu then leave records with
+        // Play, Begin and End enabled, as after any load.
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("one.vlm"));
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(QByteArray("\xC8\xC8\xC8\xC8\xC8\xC8\xC8\xC8\x01\x00", 10));
+        }
+        WindowFixture f;
+        MainWindow& w = *f.window;
+        fillRecords(w, 2, 50);
+        const auto start = f.pacer.tickCount();
+        bool checked = false;
+        f.pacer.at(start + 20, [&] {
+            w.stop();
+            w.menus().popupDeleteAllAction->trigger();
+            QCOMPARE(w.recorder().recordCount(), 0);
+            f.dialogs.fileNames.push_back(path);
+            w.menus().popupAddFromFileAction->trigger();
+            QCOMPARE(w.recorder().recordCount(), 1);
+            QVERIFY(!menusEnabled(w));  // still stopping
+            QVERIFY(w.recorderPanel().playButton->isEnabled());
+            QVERIFY(w.recorderPanel().beginButton->isEnabled());
+            QVERIFY(w.recorderPanel().endButton->isEnabled());
+            checked = true;
+        });
+        w.play();
+        QVERIFY(checked);
+        verifyIdle(w);
+    }
+
+    void closingDuringPlayback() {
+        WindowFixture f;
+        MainWindow& w = *f.window;
+        fillRecords(w, 3, 10);
+        w.recorderPanel().loopBox->setChecked(true);
+        f.connect();
+        w.show();
+        const auto start = f.pacer.tickCount();
+        f.pacer.at(start + 30, [&] { w.close(); });
+        w.play();
+        QVERIFY(!w.isVisible());
+        QCOMPARE(framesByChannel1(portOf(w)).size(), 1u);
+        QCOMPARE(f.pacer.tickCount() - start, 200u);
+    }
+
+
+    void addFromFileDuringPlaybackJoinsTheRun() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("one.vlm"));
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(QByteArray("\xC8\xC8\xC8\xC8\xC8\xC8\xC8\xC8\x01\x00", 10));
+        }
+        WindowFixture f;
+        MainWindow& w = *f.window;
+        fillRecords(w, 2, 3);
+        f.connect();
+        const auto start = f.pacer.tickCount();
+        f.pacer.at(start + 20, [&] {
+            f.dialogs.fileNames.push_back(path);
+            w.menus().popupAddFromFileAction->trigger();
+            // Playback keeps its buttons off while it runs.
+            QVERIFY(!w.recorderPanel().playButton->isEnabled() && !w.recorderPanel().beginButton->isEnabled() && !w.recorderPanel().endButton->isEnabled());
+        });
+        w.play();
+        QCOMPARE(framesByChannel1(portOf(w)), (std::vector<int>{110, 120, 200}));
+        verifyIdle(w);
+    }
+
+
+    void closingDuringRecording() {
+        WindowFixture f;
+        MainWindow& w = *f.window;
+        f.connect();
+        w.show();
+        w.recorderPanel().delayField->setValue(10);
+        const auto start = f.pacer.tickCount();
+        f.pacer.at(start + 50, [&] { w.close(); });
+        w.record();
+        QVERIFY(!w.isVisible());
+        QVERIFY(!w.recorder().loopState().loopActive);
+        QCOMPARE(w.recorder().grid().recordCount(), 1);  // the capture at once, none after the close
+        QCOMPARE(portOf(w).written().size(), 9u);
+        QCOMPARE(f.pacer.tickCount() - start, 200u);  // the running wait ran out
+    }
+
+};
+
+QTEST_MAIN(WindowLoopsTest)
+#include "test_window_loops.moc"
