@@ -1,0 +1,323 @@
+// Which command each control runs: every button and menu item, found by its
+// object name, is clicked, triggered or reached by its key as a user would,
+// and must have its own command's effect. Two commands swapped in the wiring
+// fail here.
+#include <QAction>
+#include <QCheckBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include "app/about_box.h"
+#include "app_fixture.h"
+#include "support/fake_board.h"
+
+using namespace velmora;
+using namespace velmora::test;
+
+namespace {
+
+enum class How {
+    Click,    // a button, clicked
+    Trigger,  // a menu item, chosen
+    Key,      // the item's key, with the focus outside the record table
+    GridKey,  // the item's key, with the focus in the record table
+};
+
+struct Wire {
+    QString name;        // the row's name
+    QString objectName;  // what the user reaches
+    How how;
+    QKeySequence key;
+    // Sets the scene: the window has three records, row 2 current, before it.
+    std::function<void(WindowFixture&)> arrange;
+    // What the command must have done.
+    std::function<void(WindowFixture&)> check;
+};
+
+// One record of 200s, delay 1.
+const QByteArray kOneRecord("\xC8\xC8\xC8\xC8\xC8\xC8\xC8\xC8\x01\x00", 10);
+
+QTemporaryDir& scratch() {
+    static QTemporaryDir dir;
+    return dir;
+}
+
+QString fileWithOneRecord() {
+    const QString path = scratch().filePath(QStringLiteral("one.vlm"));
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly)) file.write(kOneRecord);
+    return path;
+}
+
+int cell(WindowFixture& f, int row, int col) {
+    return f.window->recorder().table().cell(row, col);
+}
+int count(WindowFixture& f) {
+    return f.window->recorder().recordCount();
+}
+int row(WindowFixture& f) {
+    return f.window->recorder().grid().row();
+}
+
+// The four ways to run each editing command.
+void editing(std::vector<Wire>& wires, const QString& command, const QString& button,
+             const QString& menuItem, const QString& popupItem, const QKeySequence& key,
+             const std::function<void(WindowFixture&)>& arrange,
+             const std::function<void(WindowFixture&)>& check) {
+    if (!button.isEmpty()) wires.push_back({command + " button", button, How::Click, {}, arrange, check});
+    wires.push_back({command + " menu", menuItem, How::Trigger, {}, arrange, check});
+    wires.push_back({command + " pop-up", popupItem, How::Trigger, {}, arrange, check});
+    wires.push_back({command + " key", menuItem, How::Key, key, arrange, check});
+    wires.push_back({command + " key in the grid", popupItem, How::GridKey, key, arrange, check});
+}
+
+std::vector<Wire> wires() {
+    std::vector<Wire> w;
+    auto none = [](WindowFixture&) {};
+    const auto ctrl = [](Qt::Key k) { return QKeySequence(Qt::CTRL | k); };
+
+    editing(w, "new", "newButton", "newAction", "popupNewAction", ctrl(Qt::Key_N),
+            [](WindowFixture& f) { f.window->recorderPanel().delayField->setValue(7); },
+            [](WindowFixture& f) {
+                QCOMPARE(count(f), 4);
+                QCOMPARE(row(f), 2);
+                QCOMPARE(cell(f, 2, kDelayColumn), 7);  // the new record, at the current row
+            });
+    editing(w, "delete", "deleteButton", "deleteAction", "popupDeleteAction", ctrl(Qt::Key_D), none,
+            [](WindowFixture& f) {
+                QCOMPARE(count(f), 2);
+                QCOMPARE(cell(f, 2, 1), 131);  // record 3 moved up
+                QVERIFY(!f.window->recorder().clipboard().filled);
+            });
+    editing(w, "copy", "copyButton", "copyAction", "popupCopyAction", ctrl(Qt::Key_C), none,
+            [](WindowFixture& f) {
+                QCOMPARE(count(f), 3);
+                QVERIFY(f.window->recorder().clipboard().filled);
+                QCOMPARE(f.window->recorder().clipboard().cells[0], 121);
+            });
+    editing(w, "cut", "cutButton", "cutAction", "popupCutAction", ctrl(Qt::Key_X), none,
+            [](WindowFixture& f) {
+                QCOMPARE(count(f), 2);
+                QVERIFY(f.window->recorder().clipboard().filled);
+                QCOMPARE(f.window->recorder().clipboard().cells[0], 121);
+            });
+    editing(w, "paste", "pasteButton", "pasteAction", "popupPasteAction", ctrl(Qt::Key_V),
+            [](WindowFixture& f) {
+                f.window->recorder().goToLastRecord();
+                f.window->copyRecord();  // record 3
+                f.window->recorder().grid().setRow(1);
+            },
+            [](WindowFixture& f) {
+                QCOMPARE(count(f), 4);
+                QCOMPARE(cell(f, 2, 1), 131);  // after the current row
+                QCOMPARE(row(f), 1);
+            });
+    editing(w, "delete all", {}, "deleteAllAction", "popupDeleteAllAction", ctrl(Qt::Key_A),
+            none, [](WindowFixture& f) { QCOMPARE(count(f), 0); });
+    editing(w, "add from file", {}, "addFromFileAction", "popupAddFromFileAction",
+            ctrl(Qt::Key_F),
+            [](WindowFixture& f) { f.dialogs.fileNames.push_back(fileWithOneRecord()); },
+            [](WindowFixture& f) {
+                QCOMPARE(count(f), 4);
+                QCOMPARE(cell(f, 4, 1), 200);
+            });
+
+    auto open = [](WindowFixture& f) { f.dialogs.fileNames.push_back(fileWithOneRecord()); };
+    auto opened = [](WindowFixture& f) {
+        QCOMPARE(count(f), 1);
+        QCOMPARE(cell(f, 1, 1), 200);
+    };
+    w.push_back({"open menu", "openAction", How::Trigger, {}, open, opened});
+    w.push_back({"open key", "openAction", How::Key, ctrl(Qt::Key_O), open, opened});
+    auto saveAs = [](WindowFixture& f) {
+        f.dialogs.fileNames.push_back(scratch().filePath(QStringLiteral("saved.vlm")));
+    };
+    auto saved = [](WindowFixture&) {
+        QFile file(scratch().filePath(QStringLiteral("saved.vlm")));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.size(), 30);
+        file.close();
+        file.remove();
+    };
+    w.push_back({"save as menu", "saveAsAction", How::Trigger, {}, saveAs, saved});
+    w.push_back({"save as key", "saveAsAction", How::Key, ctrl(Qt::Key_S), saveAs, saved});
+    auto closed = [](WindowFixture& f) { QVERIFY(!f.window->isVisible()); };
+    w.push_back({"exit menu", "exitAction", How::Trigger, {}, none, closed});
+    w.push_back({"exit key", "exitAction", How::Key, QKeySequence(Qt::ALT | Qt::Key_X), none,
+                 closed});
+    w.push_back({"about", "aboutAction", How::Trigger, {}, none,
+                 [](WindowFixture& f) { QCOMPARE(f.dialogs.dialogsShown, 1); }});
+
+    w.push_back({"play", "playButton", How::Click, {}, [](WindowFixture& f) { f.connect(); },
+                 [](WindowFixture& f) {
+                     QCOMPARE(f.takeWritten().size(), 27u);  // three records, once
+                     QCOMPARE(count(f), 3);
+                 }});
+    w.push_back({"record", "recordButton", How::Click, {},
+                 [](WindowFixture& f) {
+                     f.window->recorder().goToLastRecord();
+                     f.pacer.at(f.pacer.tickCount(), [&f] { f.window->stop(); });
+                 },
+                 [](WindowFixture& f) {
+                     QCOMPARE(count(f), 4);  // appended behind the last row
+                     QCOMPARE(row(f), 4);
+                 }});
+    w.push_back({"begin", "beginButton", How::Click, {},
+                 [](WindowFixture& f) { f.window->recorder().grid().setRow(3); },
+                 [](WindowFixture& f) { QCOMPARE(row(f), 1); }});
+    w.push_back({"end", "endButton", How::Click, {},
+                 [](WindowFixture& f) { f.window->recorder().grid().setRow(1); },
+                 [](WindowFixture& f) { QCOMPARE(row(f), 3); }});
+    w.push_back({"connect", "connectButton", How::Click, {}, none, [](WindowFixture& f) {
+                     QVERIFY(f.window->link().connected());
+                     QCOMPARE(f.opened, std::vector<std::string>{"/dev/fake1"});
+                 }});
+    w.push_back({"port COM3", "portButton3", How::Click, {}, none, [](WindowFixture& f) {
+                     f.connect();
+                     QCOMPARE(f.opened, std::vector<std::string>{"/dev/fake3"});
+                 }});
+    w.push_back({"recorder toggle", "recorderToggleButton", How::Click, {}, none,
+                 [](WindowFixture& f) { QCOMPARE(f.window->outerHeight(), 292); }});
+    auto board = std::make_shared<std::unique_ptr<FakeBoard>>();
+    auto withBoard = [board](WindowFixture& f) {
+        f.connect();
+        *board = std::make_unique<FakeBoard>(f.port());
+    };
+    auto withEmptyImage = [withBoard, board](WindowFixture& f) {
+        withBoard(f);
+        (*board)->eeprom.fill(0);
+    };
+    w.push_back({"download", "downloadButton", How::Click, {}, withEmptyImage,
+                 [board](WindowFixture& f) {
+                     QCOMPARE((*board)->readRequests, std::vector<int>{0});
+                     QVERIFY((*board)->writeRequests.empty());
+                     QCOMPARE(count(f), 0);  // an image that ends at once: no records
+                     board->reset();
+                 }});
+    w.push_back({"upload", "uploadButton", How::Click, {}, withBoard, [board](WindowFixture& f) {
+                     QCOMPARE((*board)->writeRequests, std::vector<int>{0});
+                     QVERIFY((*board)->readRequests.empty());
+                     QCOMPARE(count(f), 3);
+                     board->reset();
+                 }});
+    return w;
+}
+
+}  // namespace
+
+class WiringTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void eachControlRunsItsCommand_data() {
+        QTest::addColumn<int>("index");
+        const auto all = wires();
+        for (std::size_t i = 0; i < all.size(); ++i)
+            QTest::newRow(qPrintable(all[i].name)) << int(i);
+    }
+    void eachControlRunsItsCommand() {
+        QFETCH(int, index);
+        const Wire wire = wires()[std::size_t(index)];
+        WindowFixture f;
+        MainWindow& w = *f.window;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        fillRecords(w, 3);
+        w.recorder().grid().setRow(2);
+        // Should a control start a loop it must not, this ends it, and the
+        // check fails instead of the test hanging.
+        f.pacer.at(f.pacer.tickCount() + 60000, [&w] { w.recorder().stopForClose(); });
+        wire.arrange(f);
+
+        switch (wire.how) {
+            case How::Click: {
+                auto* button = w.findChild<QAbstractButton*>(wire.objectName);
+                QVERIFY2(button, qPrintable(wire.objectName));
+                QVERIFY(button->isEnabled());
+                QTest::mouseClick(button, Qt::LeftButton);
+                break;
+            }
+            case How::Trigger: {
+                auto* action = w.findChild<QAction*>(wire.objectName);
+                QVERIFY2(action, qPrintable(wire.objectName));
+                QVERIFY(action->isEnabled());
+                action->trigger();
+                break;
+            }
+            case How::Key:
+            case How::GridKey: {
+                auto* action = w.findChild<QAction*>(wire.objectName);
+                QVERIFY2(action, qPrintable(wire.objectName));
+                QCOMPARE(action->shortcut(), wire.key);  // the key the item shows
+                QWidget* focus = wire.how == How::GridKey
+                                     ? static_cast<QWidget*>(w.recorderPanel().recordView)
+                                     : w.recorderPanel().loopBox;
+                focus->setFocus();
+                QTest::keySequence(focus, wire.key);
+                break;
+            }
+        }
+        wire.check(f);
+    }
+
+    void everyWiredObjectIsNamed() {
+        // Tests and tools find the controls by these names.
+        WindowFixture f;
+        QSet<QString> names;
+        for (const Wire& wire : wires()) names.insert(wire.objectName);
+        for (const QString& name : names) {
+            QObject* found = f.window->findChild<QObject*>(name);
+            QVERIFY2(found, qPrintable(name));
+        }
+    }
+
+    void stopEndsTheRunningLoop() {
+        // Stop only does anything inside a loop: clicked while playback loops,
+        // it ends it; the playback then returns at its next check.
+        WindowFixture f;
+        MainWindow& w = *f.window;
+        fillRecords(w, 1);
+        w.recorderPanel().loopBox->setChecked(true);
+        const auto start = f.pacer.tickCount();
+        f.pacer.at(start + 40, [&] {
+            auto* stop = w.findChild<QPushButton*>(QStringLiteral("stopButton"));
+            QVERIFY(stop && stop->isEnabled());
+            stop->click();
+        });
+        // Should the click start anything else, this ends it all.
+        f.pacer.at(start + 5000, [&] { w.recorder().stopForClose(); });
+        w.play();
+        QVERIFY(f.pacer.tickCount() - start < 100);
+    }
+
+    void widgetsOfTheirOwnRunTheirCommands() {
+        WindowFixture f;
+        MainWindow& w = *f.window;
+        fillRecords(w, 3);
+        f.connect();
+        // The delay field writes into the current record.
+        w.recorder().grid().setRow(2);
+        w.findChild<QSpinBox*>(QStringLiteral("delayField"))->stepUp();
+        QCOMPARE(w.recorder().table().cell(2, kDelayColumn), 2);
+        // A slider shows its read-out and sends a frame.
+        f.takeWritten();
+        w.findChild<QSlider*>(QStringLiteral("slider3"))->setValue(100);
+        QCOMPARE(w.findChild<QLineEdit*>(QStringLiteral("readout3"))->text(),
+                 QStringLiteral("2.1ms"));
+        QCOMPARE(f.takeWritten().size(), 9u);
+        // The clock's timer shows the time.
+        QVERIFY(w.findChild<QTimer*>(QStringLiteral("clockTimer"))->isActive());
+        f.now = QTime(8, 7, 6);
+        QTRY_COMPARE(w.findChild<QLabel*>(QStringLiteral("clockLabel"))->text(),
+                     QStringLiteral(" 8:07:06"));
+    }
+};
+
+QTEST_MAIN(WiringTest)
+#include "test_wiring.moc"
