@@ -5,9 +5,14 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QFile>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QTableView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -275,6 +280,38 @@ class WiringTest : public QObject {
             QObject* found = f.window->findChild<QObject*>(name);
             QVERIFY2(found, qPrintable(name));
         }
+    }
+
+    void everyControlAndItemHasAName() {
+        WindowFixture f;
+        MainWindow& w = *f.window;
+        QStringList unnamed;
+        for (QWidget* widget : w.findChildren<QWidget*>()) {
+            const bool control =
+                qobject_cast<QAbstractButton*>(widget) || qobject_cast<QAbstractSlider*>(widget) ||
+                qobject_cast<QAbstractSpinBox*>(widget) || qobject_cast<QLabel*>(widget) ||
+                qobject_cast<QGroupBox*>(widget) || qobject_cast<QTableView*>(widget) ||
+                qobject_cast<QMenu*>(widget) ||
+                (qobject_cast<QLineEdit*>(widget) &&
+                 !qobject_cast<QAbstractSpinBox*>(widget->parentWidget())) ||
+                QByteArray(widget->metaObject()->className()) == "QFrame";
+            // Qt's own parts of a control (scroll bars, headers, the table's
+            // corner button, the menu bar's overflow menu) are not ours to name.
+            const auto* menu = qobject_cast<QMenu*>(widget);
+            const bool partOfQt = qobject_cast<QScrollBar*>(widget) ||
+                                  qobject_cast<QAbstractScrollArea*>(widget->parentWidget()) ||
+                                  qobject_cast<QHeaderView*>(widget->parentWidget()) ||
+                                  (menu && menu->title().isEmpty() &&
+                                   qobject_cast<QMenuBar*>(widget->parentWidget()));
+            if (control && !partOfQt && widget->objectName().isEmpty())
+                unnamed << QString::fromLatin1(widget->metaObject()->className()) +
+                               QStringLiteral(" ") + widget->property("text").toString();
+        }
+        for (QAction* action : w.findChildren<QAction*>())
+            if (!action->isSeparator() && !action->text().isEmpty() &&
+                action->objectName().isEmpty())
+                unnamed << QStringLiteral("QAction ") + action->text();
+        QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(QStringLiteral(", "))));
     }
 
     void stopEndsTheRunningLoop() {

@@ -15,7 +15,8 @@ const QString kDisconnect = QStringLiteral("Rozłącz");
 ConnectionPanel::ConnectionPanel(QWidget* parent)
     : QGroupBox(QStringLiteral("Ustawienia komunikacji"), parent) {
     setObjectName(QStringLiteral("connectionPanel"));
-    placeLabel(this, QStringLiteral("Port komunikacyjny"), 20, 20, 92, 13);
+    placeLabel(this, QStringLiteral("portLabel"), QStringLiteral("Port komunikacyjny"), 20, 20, 92,
+               13);
     static constexpr QPoint kPortAt[kPortCount] = {{16, 40}, {72, 40}, {16, 64}, {72, 64}};
     for (int i = 0; i < kPortCount; ++i) {
         const QString name = QStringLiteral("COM%1").arg(i + 1);

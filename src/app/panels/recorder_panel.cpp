@@ -48,9 +48,10 @@ RecorderPanel::RecorderPanel(QWidget* parent, RecordGrid& grid)
       grid_(grid),
       model_(std::make_unique<RecordTableModel>(grid.table())) {
     setObjectName(QStringLiteral("recorderPanel"));
-    placeLabel(this, QStringLiteral("x20ms"), 580, 30, 30, 13);
-    placeLabel(this, QStringLiteral("Opóźnienie"), 450, 28, 53, 13);
-    placeLabel(this, QStringLiteral("Recordy"), 514, 56, 40, 13);
+    placeLabel(this, QStringLiteral("delayUnitLabel"), QStringLiteral("x20ms"), 580, 30, 30, 13);
+    placeLabel(this, QStringLiteral("delayLabel"), QStringLiteral("Opóźnienie"), 450, 28, 53, 13);
+    placeLabel(this, QStringLiteral("recordCountLabel"), QStringLiteral("Recordy"), 514, 56, 40,
+               13);
 
     recordView = place(new RecordView(this, grid_), 8, 16, 430, 105);
     recordView->setObjectName(QStringLiteral("recordView"));

@@ -20,8 +20,10 @@ SliderPanel::SliderPanel(QWidget* parent) : QGroupBox(QStringLiteral("Suwaki"), 
         const int dx = 60 * i;
         const int channel = i + 1;
         auto* frame = place(new QFrame(this), 6 + dx, 16, 55, 225);
+        frame->setObjectName(QStringLiteral("channelFrame%1").arg(channel));
         frame->setFrameStyle(QFrame::Box | QFrame::Sunken);
-        placeLabel(this, QStringLiteral("CH%1").arg(channel), kLabelX[i], 24, 30, 13);
+        placeLabel(this, QStringLiteral("channelLabel%1").arg(channel),
+                   QStringLiteral("CH%1").arg(channel), kLabelX[i], 24, 30, 13);
 
         auto* slider = place(new ChannelSlider(this), 24 + dx, 40, 19, 152);
         slider->setObjectName(QStringLiteral("slider%1").arg(channel));

@@ -6,8 +6,10 @@
 
 namespace velmora {
 
-QLabel* placeLabel(QWidget* parent, const QString& text, int x, int y, int width, int height) {
+QLabel* placeLabel(QWidget* parent, const QString& objectName, const QString& text, int x, int y,
+                   int width, int height) {
     auto* label = place(new QLabel(text, parent), x, y, width, height);
+    label->setObjectName(objectName);
     label->resize(std::max(width, label->sizeHint().width()), height);
     return label;
 }

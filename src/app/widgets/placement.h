@@ -18,7 +18,8 @@ Widget* place(Widget* widget, int x, int y, int width, int height) {
 }
 
 // A label grows to its text, as the designer's auto-sized labels did.
-QLabel* placeLabel(QWidget* parent, const QString& text, int x, int y, int width, int height);
+QLabel* placeLabel(QWidget* parent, const QString& objectName, const QString& text, int x, int y,
+                   int width, int height);
 
 // A push button that never becomes the default button of the window (Enter
 // must not press it).
