@@ -90,6 +90,8 @@ void MainWindow::appendRecords(std::vector<RecordCells> records) {
     showRecorderState();
 }
 
+// Deliberate: in English, caption and all, and with OK and Cancel that both
+// only close it, as the earlier versions showed it.
 void MainWindow::fileError() {
     dialogs_.message(this,
                      QStringLiteral("Can't perform one of the following file operations: Open, "

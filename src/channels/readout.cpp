@@ -8,6 +8,8 @@ namespace velmora {
 
 namespace {
 // Byte order, as the read-outs have always been compared.
+// Deliberate: the red rule compares the read-out's text, not its number; for
+// every slider value it gives the numeric rule (1.5 ms, <= 1 ms, >= 2 ms).
 int compareBytes(const QString& a, const QString& b) {
     const QByteArray x = a.toUtf8(), y = b.toUtf8();
     const int c =

@@ -55,6 +55,8 @@ std::string RecordTable::cellText(int row, int col) const {
 std::int32_t RecordTable::strictRead(int row, int col) const {
     const std::int32_t v = cell(row, col);
     if (v == kBlankCell)
+        // Deliberate: the program's own errors are in English, as users of
+        // the earlier versions know them from the error box.
         throw CommandError("'" + cellText(row, col) + "' is not a valid integer value");
     return v;
 }

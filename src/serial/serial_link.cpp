@@ -61,6 +61,7 @@ std::uint8_t xorSum(const std::uint8_t* bytes, std::size_t n) {
 
 void buildPositionFrame(PositionFrame& frame, const ChannelValues& values) {
     for (std::size_t i = 0; i < values.size(); ++i) {
+        // Deliberate: the odd unit is dropped; 150 and 151 send the same byte.
         auto byte = static_cast<std::uint8_t>((values[i] / 2) & 0x7F);
         // Bit 7 clear marks the first byte of a frame.
         if (i > 0) byte |= 0x80;

@@ -15,6 +15,9 @@ EepromRecord encodeEepromRecord(const RecordCells& values, bool loopBit) {
     EepromRecord out{};
     const auto delay = std::uint32_t(values[kDelayCell]);
     out[0] = std::uint8_t((delay >> 8) & 0xFF);
+    // Deliberate: the loop flag shares bit 7 with the delay's bit 15, so a
+    // delay of 32768 or more comes back 32768 less (and, in the first record,
+    // as a ticked loop box). The upload warns of it; the image is the board's.
     if (loopBit) out[0] |= 0x80;
     out[1] = std::uint8_t(delay & 0xFF);
     for (int ch = 0; ch < kChannelCount; ++ch) out[2 + ch] = std::uint8_t(values[ch] & 0xFF);
