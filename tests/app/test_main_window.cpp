@@ -193,7 +193,7 @@ class MainWindowTest : public QObject {
         f.connect();
         QVERIFY(w.link().connected());
         f.takeWritten();
-        w.sliderPanel().sliders[2]->setPosition(90);  // Suwak3 to the top: 2.2 ms
+        w.sliderPanel().sliders[2]->setPosition(90);  // channel 3 to the top: 2.2 ms
         QCOMPARE(f.takeWritten(),
                  (std::vector<std::uint8_t>{0x4B, 0xD0, 0xEE, 0xCB, 0xCB, 0xCB, 0xCB, 0xCB, 0xBE}));
         QCOMPARE(w.sliderPanel().readouts[2]->text(), QStringLiteral("2.2ms"));
