@@ -14,12 +14,12 @@
 #include <vector>
 
 #include "../storage/image_records.h"
-#include "storage/eeprom_transfer.h"
-#include "support/fake_board.h"
-#include "support/fake_port.h"
 #include "core/pacer.h"
 #include "serial/qt_serial_port.h"
 #include "serial/serial_link.h"
+#include "storage/eeprom_transfer.h"
+#include "support/fake_board.h"
+#include "support/fake_port.h"
 #include "support/sim_process.h"
 #include "support/virtual_pacer.h"
 

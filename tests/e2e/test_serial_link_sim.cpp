@@ -19,9 +19,6 @@
 #include "support/sim_process.h"
 
 using velmora::ChannelValues;
-using velmora::PageResult::Failed;
-using velmora::PageResult::Ok;
-using velmora::PageResult::OutOfRange;
 using velmora::SerialLink;
 using velmora::SystemPacer;
 using velmora::test::SimProcess;

@@ -1,5 +1,7 @@
-// The virtual board on its own, driven through the raw pseudo-terminal: what
-// the serial tests rely on it to decode and answer must hold byte for byte.
+// The virtual board as a process, driven through the raw pseudo-terminal: its
+// options, its device and link, its log and image files, and that what it
+// decodes and answers (tests/sim, byte for byte) reaches the real line in
+// real time. Exits cleanly on SIGTERM.
 
 #include <fcntl.h>
 #include <poll.h>
@@ -17,62 +19,12 @@
 #include <cstdint>
 #include <vector>
 
+#include "../sim/line_bytes.h"
 #include "support/sim_process.h"
 
-using velmora::test::SimProcess;
-using Bytes = std::vector<std::uint8_t>;
-
-Q_DECLARE_METATYPE(Bytes)
+using namespace velmora::test;
 
 namespace {
-
-std::uint8_t xorOf(const Bytes& b) {
-    std::uint8_t x = 0;
-    for (auto v : b) x ^= v;
-    return x;
-}
-
-Bytes withCheck(Bytes b) {
-    b.push_back(xorOf(b));
-    return b;
-}
-
-Bytes readRequest(int page) {
-    return withCheck({'E', 'R', std::uint8_t(page >> 8), std::uint8_t(page & 0xFF)});
-}
-
-Bytes writeRequest(int page, const Bytes& data) {
-    Bytes b{'E', 'W', std::uint8_t(page >> 8), std::uint8_t(page & 0xFF)};
-    b.insert(b.end(), data.begin(), data.end());
-    return withCheck(b);
-}
-
-Bytes readReply(const Bytes& data) {
-    Bytes b{'E', 'R'};
-    b.insert(b.end(), data.begin(), data.end());
-    return withCheck(b);
-}
-
-Bytes frameFor(const std::vector<int>& values) {
-    Bytes b;
-    for (std::size_t i = 0; i < values.size(); ++i)
-        b.push_back(std::uint8_t(((values[i] / 2) & 0x7F) | (i ? 0x80 : 0)));
-    return withCheck(b);
-}
-
-Bytes pattern(int seed) {
-    Bytes b(32);
-    for (int i = 0; i < 32; ++i) b[i] = std::uint8_t(seed * 37 + i * 11);
-    return b;
-}
-
-QString hexOf(const Bytes& b) {
-    return QByteArray(reinterpret_cast<const char*>(b.data()), qsizetype(b.size()))
-        .toHex()
-        .toUpper();
-}
-
-const Bytes kBlankCell(32, 0xFF);
 
 // The host end of the pseudo-terminal, opened without any serial library.
 class RawPort {
@@ -160,68 +112,18 @@ class SimProtocolTest : public QObject {
         QCOMPARE(f.readAll(), QByteArray("keep me"));
     }
 
+    // The byte-level cases live in tests/sim; here, that the process feeds
+    // what the pty brings, high bytes included, to the board and logs it.
     void decodesLine_data() {
         QTest::addColumn<Bytes>("input");
         QTest::addColumn<QStringList>("expected");
-
-        const QString v150 = "v=150,150,150,150,150,150,150,150";
         const Bytes start = frameFor({150, 150, 150, 150, 150, 150, 150, 150});
-        QCOMPARE(start, Bytes({0x4B, 0xCB, 0xCB, 0xCB, 0xCB, 0xCB, 0xCB, 0xCB, 0x80}));
-
-        QTest::newRow("start positions")
-            << start << QStringList{"frame 4B CB CB CB CB CB CB CB 80 " + v150};
-        QTest::newRow("mixed values")
-            << frameFor({90, 100, 110, 120, 150, 180, 200, 220})
-            << QStringList{"frame 2D B2 B7 BC CB DA E4 EE 8F v=90,100,110,120,150,180,200,220"};
-        QTest::newRow("extremes 0 and 255")
-            << frameFor({0, 255, 0, 255, 0, 255, 0, 255})
-            << QStringList{"frame 00 FF 80 FF 80 FF 80 FF 80 v=0,254,0,254,0,254,0,254"};
-        // 138 halves to 0x45, the "E" that opens a command: the next byte has
-        // bit 7 set, so it is still a frame.
-        QTest::newRow("frame starting with E")
-            << frameFor({138, 150, 150, 150, 150, 150, 150, 150})
-            << QStringList{"frame 45 CB CB CB CB CB CB CB 8E v=138,150,150,150,150,150,150,150"};
-
-        Bytes badXor = start;
-        badXor[8] ^= 0x01;
-        QTest::newRow("wrong check")
-            << badXor << QStringList{"reject frame reason=xor count=1 bytes=4BCBCBCBCBCBCBCB81"};
-
-        Bytes lost{0x4B, 0xCB, 0xCB};
-        lost.insert(lost.end(), start.begin(), start.end());
-        QTest::newRow("resync after lost bytes")
-            << lost
-            << QStringList{"reject frame reason=short count=1 bytes=4BCBCB",
-                           "frame 4B CB CB CB CB CB CB CB 80 " + v150};
-
-        Bytes noisy{0xFF, 0x80};
-        noisy.insert(noisy.end(), start.begin(), start.end());
+        const QString frameEvent =
+            "frame 4B CB CB CB CB CB CB CB 80 v=150,150,150,150,150,150,150,150";
+        QTest::newRow("start positions") << start << QStringList{frameEvent};
         QTest::newRow("noise before a frame")
-            << noisy
-            << QStringList{"noise byte=FF", "noise byte=80",
-                           "frame 4B CB CB CB CB CB CB CB 80 " + v150};
-
-        Bytes twoRejects = badXor;
-        twoRejects.insert(twoRejects.end(), {0x10, 0x90});
-        twoRejects.insert(twoRejects.end(), start.begin(), start.end());
-        QTest::newRow("rejections are counted")
-            << twoRejects
-            << QStringList{"reject frame reason=xor count=1 bytes=4BCBCBCBCBCBCBCB81",
-                           "reject frame reason=short count=2 bytes=1090",
-                           "frame 4B CB CB CB CB CB CB CB 80 " + v150};
-
-        Bytes badCommand = readRequest(3);
-        badCommand[4] ^= 0x40;
-        QTest::newRow("command with wrong check")
-            << badCommand
-            << QStringList{"reject command reason=xor page=3 count=1 bytes=" + hexOf(badCommand)};
-        QTest::newRow("read of page 512")
-            << readRequest(512)
-            << QStringList{"reject command reason=page page=512 count=1 bytes=4552020015"};
-        QTest::newRow("write of page 600")
-            << writeRequest(600, pattern(1))
-            << QStringList{"reject command reason=page page=600 count=1 bytes=" +
-                           hexOf(writeRequest(600, pattern(1)))};
+            << joined({0xFF, 0x80}, start)
+            << QStringList{"noise byte=FF", "noise byte=80", frameEvent};
     }
 
     // Feeds the bytes, then a read of page 0 as a marker, and expects exactly
@@ -235,16 +137,25 @@ class SimProtocolTest : public QObject {
         RawPort port(sim.device());
         QVERIFY(port.isOpen());
         port.send(input);
-        QCOMPARE(port.sync(), readReply(kBlankCell));
+        QCOMPARE(port.sync(), readReply(kBlankPage));
         QCOMPARE(eventsFrom(log), expected);
     }
 
-    void logLinesCarryMonotonicSeconds() {
+    // From the start line to the stop line, each stamped with monotonic
+    // seconds, and the stop line counting the frames of the whole run.
+    void logsFromStartToStop() {
         const QString log = path("stamps.log");
         SimProcess sim({"--log", log});
-        RawPort port(sim.device());
-        port.send(frameFor({150, 150, 150, 150, 150, 150, 150, 150}));
-        port.sync();
+        QVERIFY2(sim.running(), qPrintable(sim.errorString()));
+        {
+            RawPort port(sim.device());
+            Bytes bad = frameFor({150, 150, 150, 150, 150, 150, 150, 150});
+            bad[8] ^= 0x01;
+            port.send(frameFor({150, 150, 150, 150, 150, 150, 150, 150}));
+            port.send(bad);
+            port.sync();
+        }
+        QVERIFY(sim.stop());  // exit status 0 on SIGTERM
         QFile f(log);
         QVERIFY(f.open(QIODevice::ReadOnly));
         const QRegularExpression stamp("^(\\d+\\.\\d{6}) \\S");
@@ -259,50 +170,52 @@ class SimProtocolTest : public QObject {
             previous = t;
             ++lines;
         }
-        QVERIFY(lines >= 4);  // start, frame, read, reply
+        QVERIFY(lines >= 6);  // start, frame, reject, read, reply, stop
+        const QStringList events = SimProcess::logEvents(log);
+        QCOMPARE(events.first(),
+                 "start device=" + QString::fromStdString(sim.device()) + " eeprom=-");
+        QCOMPARE(events.last(), QString("stop frames=1 rejected=1"));
     }
 
-    void servesPages_data() {
-        QTest::addColumn<int>("page");
-        QTest::newRow("first") << 0;
-        QTest::newRow("high byte 1") << 300;
-        QTest::newRow("last") << 511;
-    }
-
-    void servesPages() {
-        QFETCH(int, page);
-        SimProcess sim({"--eeprom", path(QString("pages-%1.bin").arg(page))});
+    void servesAPage() {
+        const int page = 300;
+        SimProcess sim({"--eeprom", path("pages.bin")});
         RawPort port(sim.device());
         port.send(readRequest(page));
-        QCOMPARE(port.receive(35), readReply(kBlankCell));  // a new file is a blank chip
+        QCOMPARE(port.receive(35), readReply(kBlankPage));  // a new file is a blank chip
         port.send(writeRequest(page, pattern(page)));
-        QCOMPARE(port.receive(3), Bytes({0x4F, 0x4B, 0x04}));
+        QCOMPARE(port.receive(3), kWriteReply);
         port.send(readRequest(page));
         QCOMPARE(port.receive(35), readReply(pattern(page)));
-        if (page > 0) {
-            port.send(readRequest(page - 1));
-            QCOMPARE(port.receive(35), readReply(kBlankCell));
-        }
+        port.send(readRequest(page - 1));
+        QCOMPARE(port.receive(35), readReply(kBlankPage));
         QCOMPARE(port.receive(1, 200), Bytes{});  // one reply per request, no more
     }
 
-    void writesTheImageFileWhole() {
+    void keepsTheImageFileAcrossRestarts() {
         const QString file = path("image.bin");
+        {
+            SimProcess sim({"--eeprom", file});
+            RawPort port(sim.device());
+            port.send(writeRequest(7, pattern(7)));
+            QCOMPARE(port.receive(3), kWriteReply);
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            const QByteArray image = f.readAll();
+            QCOMPARE(image.size(), 16384);
+            for (int i = 0; i < image.size(); ++i) {
+                const std::uint8_t want = (i / 32 == 7) ? pattern(7)[i % 32] : 0xFF;
+                if (std::uint8_t(image[i]) != want) QFAIL(qPrintable(QString("byte %1").arg(i)));
+            }
+            // No temporary file is left behind beside the image.
+            QCOMPARE(QDir(dir_.path()).entryList({"image.bin*"}, QDir::Files),
+                     QStringList{"image.bin"});
+            QVERIFY(sim.stop());
+        }
         SimProcess sim({"--eeprom", file});
         RawPort port(sim.device());
-        port.send(writeRequest(7, pattern(7)));
-        QCOMPARE(port.receive(3), Bytes({0x4F, 0x4B, 0x04}));
-        QFile f(file);
-        QVERIFY(f.open(QIODevice::ReadOnly));
-        const QByteArray image = f.readAll();
-        QCOMPARE(image.size(), 16384);
-        for (int i = 0; i < image.size(); ++i) {
-            const std::uint8_t want = (i / 32 == 7) ? pattern(7)[i % 32] : 0xFF;
-            if (std::uint8_t(image[i]) != want) QFAIL(qPrintable(QString("byte %1").arg(i)));
-        }
-        // No temporary file is left behind beside the image.
-        QCOMPARE(QDir(dir_.path()).entryList({"image.bin*"}, QDir::Files),
-                 QStringList{"image.bin"});
+        port.send(readRequest(7));
+        QCOMPARE(port.receive(35), readReply(pattern(7)));
     }
 
     void refusesAnImageOfTheWrongSize() {
@@ -316,8 +229,7 @@ class SimProtocolTest : public QObject {
         QCOMPARE(QFileInfo(file).size(), 100);
     }
 
-    // A request cut off by a pause is dropped; the next one is read afresh
-    // instead of being swallowed into the stale one.
+    // A request cut off by a pause is dropped on the process's own clock.
     void dropsStalledMessages() {
         const QString log = path("stall.log");
         SimProcess sim({"--log", log});
@@ -325,18 +237,10 @@ class SimProtocolTest : public QObject {
         port.send({'E', 'R', 0x00});
         QThread::msleep(600);
         port.send(readRequest(5));
-        QCOMPARE(port.receive(35), readReply(kBlankCell));
-
-        const Bytes start = frameFor({150, 150, 150, 150, 150, 150, 150, 150});
-        port.send(Bytes(start.begin(), start.begin() + 3));
-        QThread::msleep(600);
-        port.send(Bytes(start.begin() + 3, start.end()));
-        port.sync();
+        QCOMPARE(port.receive(35), readReply(kBlankPage));
         const QStringList events = SimProcess::logEvents(log);
         QVERIFY(events.contains("discard command reason=stall bytes=455200"));
-        QVERIFY(events.contains("discard frame reason=stall bytes=4BCBCB"));
         QVERIFY(events.contains("read page=5"));
-        for (const QString& e : events) QVERIFY2(!e.startsWith("frame"), qPrintable(e));
     }
 
     void keepsWorkingWhenThePortIsReopened() {
@@ -346,51 +250,36 @@ class SimProtocolTest : public QObject {
             RawPort port(sim.device());
             QVERIFY(port.isOpen());
             port.send(writeRequest(round, pattern(round)));
-            QCOMPARE(port.receive(3), Bytes({0x4F, 0x4B, 0x04}));
+            QCOMPARE(port.receive(3), kWriteReply);
             port.send(readRequest(round));
             QCOMPARE(port.receive(35), readReply(pattern(round)));
         }
         QVERIFY(sim.running());
     }
 
+    // Each fault option reaches the board; what each fault does to every
+    // reply is checked in tests/sim.
     void injectsFaults_data() {
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<Bytes>("request");
         QTest::addColumn<Bytes>("reply");
 
-        Bytes badRead = readReply(kBlankCell);
+        const Bytes good = readReply(kBlankPage);
+        Bytes badRead = good;
         badRead.back() ^= 0xFF;
-        Bytes shortRead = readReply(kBlankCell);
-        shortRead.pop_back();
-        Bytes strayRead{0xA5, 0xA5};
-        const Bytes good = readReply(kBlankCell);
-        strayRead.insert(strayRead.end(), good.begin(), good.end());
+        const Bytes write = writeRequest(1, pattern(1));
 
-        QTest::newRow("no reply, read") << QStringList{"--no-reply"} << readRequest(1) << Bytes{};
-        QTest::newRow("no reply, write")
-            << QStringList{"--no-reply"} << writeRequest(1, pattern(1)) << Bytes{};
-        QTest::newRow("bad check, read") << QStringList{"--bad-check"} << readRequest(1) << badRead;
-        QTest::newRow("bad check, write")
-            << QStringList{"--bad-check"} << writeRequest(1, pattern(1)) << Bytes{0x4F, 0x4B, 0xFB};
-        QTest::newRow("short, read") << QStringList{"--short-reply"} << readRequest(1) << shortRead;
-        QTest::newRow("short, write")
-            << QStringList{"--short-reply"} << writeRequest(1, pattern(1)) << Bytes{0x4F, 0x4B};
-        QTest::newRow("stray, read") << QStringList{"--stray", "2"} << readRequest(1) << strayRead;
-        QTest::newRow("stray, write") << QStringList{"--stray", "1"} << writeRequest(1, pattern(1))
-                                      << Bytes{0xA5, 0x4F, 0x4B, 0x04};
-        Bytes trailingRead = good;
-        trailingRead.insert(trailingRead.end(), {0x5A, 0x5A});
-        QTest::newRow("trailing, read")
-            << QStringList{"--trailing", "2"} << readRequest(1) << trailingRead;
-        QTest::newRow("trailing, write")
-            << QStringList{"--trailing", "1"} << writeRequest(1, pattern(1))
-            << Bytes{0x4F, 0x4B, 0x04, 0x5A};
+        QTest::newRow("no reply") << QStringList{"--no-reply"} << write << Bytes{};
+        QTest::newRow("bad check") << QStringList{"--bad-check"} << readRequest(1) << badRead;
+        QTest::newRow("short") << QStringList{"--short-reply"} << write << Bytes{0x4F, 0x4B};
+        QTest::newRow("stray") << QStringList{"--stray", "2"} << readRequest(1)
+                               << joined({0xA5, 0xA5}, good);
+        QTest::newRow("trailing") << QStringList{"--trailing", "1"} << write
+                                  << Bytes{0x4F, 0x4B, 0x04, 0x5A};
         QTest::newRow("late reads spare writes")
-            << QStringList{"--late-reply", "5000"} << writeRequest(1, pattern(1))
-            << Bytes{0x4F, 0x4B, 0x04};
+            << QStringList{"--late-reply", "5000"} << write << kWriteReply;
         QTest::newRow("dropped reads spare writes")
-            << QStringList{"--drop-reads", "5"} << writeRequest(1, pattern(1))
-            << Bytes{0x4F, 0x4B, 0x04};
+            << QStringList{"--drop-reads", "5"} << write << kWriteReply;
     }
 
     void injectsFaults() {
@@ -413,22 +302,10 @@ class SimProtocolTest : public QObject {
         }
     }
 
-    void dropsOnlyTheFirstReads() {
-        SimProcess sim({"--drop-reads", "2"});
-        RawPort port(sim.device());
-        for (int i = 0; i < 2; ++i) {
-            port.send(readRequest(i));
-            QCOMPARE(port.receive(35, 500), Bytes{});
-        }
-        for (int i = 0; i < 2; ++i) {
-            port.send(readRequest(i));
-            QCOMPARE(port.receive(35), readReply(kBlankCell));
-        }
-    }
-
     // A late reply is held back while the board goes on serving the line: a
     // write that comes meanwhile is stored at once, but its "OK" waits behind
-    // the read reply. Only the first N reads are late.
+    // the read reply. Only the first N reads are late. Here the process must
+    // wake up in real time to send them.
     void holdsBackLateReplies() {
         const QString log = path("late.log");
         SimProcess sim({"--late-reply", "400", "--late-replies", "1", "--log", log});
@@ -439,8 +316,7 @@ class SimProtocolTest : public QObject {
         QTRY_VERIFY_WITH_TIMEOUT(
             SimProcess::logEvents(log).contains("write page=2 data=" + hexOf(pattern(2))), 5000);
         QCOMPARE(port.receive(1, 100), Bytes{});  // the write came and went: still nothing
-        Bytes both = readReply(kBlankCell);
-        both.insert(both.end(), {0x4F, 0x4B, 0x04});
+        const Bytes both = joined(readReply(kBlankPage), kWriteReply);
         QCOMPARE(port.receive(both.size(), 5000), both);
 
         port.send(readRequest(2));

@@ -12,6 +12,7 @@
 #include <cstdlib>
 
 #include "serial/qt_serial_port.h"
+#include "sim/pty.h"
 
 using namespace velmora;
 
@@ -19,23 +20,10 @@ namespace {
 
 // A pseudo-terminal pair: the program opens the slave as its serial port,
 // the test plays the board on the master.
-struct Pty {
-    int master = -1;
-    std::string slave;
-
+struct Pty : velmora::sim::PseudoTerminal {
     Pty() {
-        master = ::posix_openpt(O_RDWR | O_NOCTTY);
-        if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) return;
-        slave = ::ptsname(master);
-        // The board end must not echo or translate what it is sent.
-        termios tio{};
-        ::tcgetattr(master, &tio);
-        ::cfmakeraw(&tio);
-        ::tcsetattr(master, TCSANOW, &tio);
-        ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
-    }
-    ~Pty() {
-        if (master >= 0) ::close(master);
+        std::string why;
+        if (!open(why)) qWarning("%s", why.c_str());
     }
 
     QByteArray readMaster(int want) {
@@ -43,7 +31,7 @@ struct Pty {
         QDeadlineTimer deadline(2000);
         while (got.size() < want && !deadline.hasExpired()) {
             char buf[64];
-            const auto n = ::read(master, buf, sizeof buf);
+            const auto n = ::read(master(), buf, sizeof buf);
             if (n > 0)
                 got.append(buf, n);
             else
@@ -81,9 +69,9 @@ class TestQtSerialPort : public QObject {
   private slots:
     void opensWithControllerSettings() {
         Pty pty;
-        QVERIFY(!pty.slave.empty());
+        QVERIFY(pty.isOpen());
         std::string why;
-        auto port = openQtSerialPort(pty.slave, why);
+        auto port = openQtSerialPort(pty.slavePath(), why);
         QVERIFY2(port, why.c_str());
         QVERIFY(dynamic_cast<QtSerialBytePort*>(port.get()));
         const termios tio = settingsOf(*port);
@@ -101,7 +89,7 @@ class TestQtSerialPort : public QObject {
     void bytesTravelBothWays() {
         Pty pty;
         std::string why;
-        auto port = openQtSerialPort(pty.slave, why);
+        auto port = openQtSerialPort(pty.slavePath(), why);
         QVERIFY2(port, why.c_str());
 
         std::uint8_t none[4];
@@ -115,16 +103,16 @@ class TestQtSerialPort : public QObject {
         QVERIFY(port->waitWritten(1000));
 
         const QByteArray reply = QByteArray::fromHex("4F4B04");
-        QCOMPARE(::write(pty.master, reply.constData(), std::size_t(reply.size())), ssize_t(3));
+        QCOMPARE(::write(pty.master(), reply.constData(), std::size_t(reply.size())), ssize_t(3));
         QCOMPARE(readPort(*port, 3), reply);
     }
 
     void readTakesNoMoreThanAsked() {
         Pty pty;
         std::string why;
-        auto port = openQtSerialPort(pty.slave, why);
+        auto port = openQtSerialPort(pty.slavePath(), why);
         QVERIFY2(port, why.c_str());
-        QCOMPARE(::write(pty.master, "abcdefg", 7), ssize_t(7));
+        QCOMPARE(::write(pty.master(), "abcdefg", 7), ssize_t(7));
         QCOMPARE(readPort(*port, 2), QByteArray("ab"));
         std::uint8_t none[1];
         QCOMPARE(port->read(none, 0), std::size_t(0));
@@ -134,7 +122,7 @@ class TestQtSerialPort : public QObject {
     void lineStateChangesReachTheTty() {
         Pty pty;
         std::string why;
-        auto port = openQtSerialPort(pty.slave, why);
+        auto port = openQtSerialPort(pty.slavePath(), why);
         QVERIFY2(port, why.c_str());
         // A pty keeps 8 data bits and no parity whatever it is told, so only
         // rate and stop bits show here.
@@ -151,7 +139,7 @@ class TestQtSerialPort : public QObject {
     void refusedSettingIsNotReported() {
         Pty pty;
         std::string why;
-        auto port = openQtSerialPort(pty.slave, why);
+        auto port = openQtSerialPort(pty.slavePath(), why);
         QVERIFY2(port, why.c_str());
         LineState s = port->lineState();
         s.byteSize = 7;
@@ -161,7 +149,7 @@ class TestQtSerialPort : public QObject {
         QCOMPARE(port->lineState().byteSize, (tio.c_cflag & CSIZE) == CS7 ? 7 : 8);
         QCOMPARE(port->lineState().parity, (tio.c_cflag & PARENB) ? 2 : 0);
         // The port still works after the refusal.
-        QCOMPARE(::write(pty.master, "Z", 1), ssize_t(1));
+        QCOMPARE(::write(pty.master(), "Z", 1), ssize_t(1));
         QCOMPARE(readPort(*port, 1), QByteArray("Z"));
     }
 
@@ -169,7 +157,7 @@ class TestQtSerialPort : public QObject {
         // A pty has no modem lines; switching DTR must not cost the port.
         Pty pty;
         std::string why;
-        auto port = openQtSerialPort(pty.slave, why);
+        auto port = openQtSerialPort(pty.slavePath(), why);
         QVERIFY2(port, why.c_str());
         LineState s = port->lineState();
         s.dtrControl = LineState::kDtrEnable;
@@ -182,7 +170,7 @@ class TestQtSerialPort : public QObject {
         s.dtrControl = LineState::kDtrDisable;
         port->applyLineState(s);
         QCOMPARE(port->lineState().dtrControl, int(LineState::kDtrDisable));
-        QCOMPARE(::write(pty.master, "K", 1), ssize_t(1));
+        QCOMPARE(::write(pty.master(), "K", 1), ssize_t(1));
         QCOMPARE(readPort(*port, 1), QByteArray("K"));
         QCOMPARE(::cfgetospeed(&static_cast<const termios&>(settingsOf(*port))), speed_t(B4800));
     }
@@ -191,7 +179,7 @@ class TestQtSerialPort : public QObject {
         // The board's end goes away, as when a USB adapter is pulled out.
         Pty pty;
         std::string why;
-        auto port = openQtSerialPort(pty.slave, why);
+        auto port = openQtSerialPort(pty.slavePath(), why);
         QVERIFY2(port, why.c_str());
         int told = 0;
         port->setDeviceGoneHandler([&] { ++told; });
@@ -200,8 +188,7 @@ class TestQtSerialPort : public QObject {
         QVERIFY(!port->deviceGone());  // silence alone is no loss
         QCOMPARE(told, 0);
 
-        ::close(pty.master);
-        pty.master = -1;
+        pty.closeMaster();
         // Found out by the event loop while idle, or by the next read.
         QTRY_VERIFY_WITH_TIMEOUT(port->deviceGone(), 2000);
         QCOMPARE(told, 1);
@@ -220,12 +207,11 @@ class TestQtSerialPort : public QObject {
     void hangUpFoundByARead() {
         Pty pty;
         std::string why;
-        auto port = openQtSerialPort(pty.slave, why);
+        auto port = openQtSerialPort(pty.slavePath(), why);
         QVERIFY2(port, why.c_str());
         int told = 0;
         port->setDeviceGoneHandler([&] { ++told; });
-        ::close(pty.master);
-        pty.master = -1;
+        pty.closeMaster();
         // No event loop runs here, as inside a page exchange.
         std::uint8_t buf[4];
         QCOMPARE(port->read(buf, sizeof buf), std::size_t(0));
@@ -236,16 +222,16 @@ class TestQtSerialPort : public QObject {
     void secondOpenIsRefused() {
         Pty pty;
         std::string why;
-        auto first = openQtSerialPort(pty.slave, why);
+        auto first = openQtSerialPort(pty.slavePath(), why);
         QVERIFY2(first, why.c_str());
-        auto second = openQtSerialPort(pty.slave, why);
+        auto second = openQtSerialPort(pty.slavePath(), why);
         QVERIFY(!second);
         QVERIFY2(why.find("używany przez inny program") != std::string::npos, why.c_str());
-        QVERIFY(why.find(pty.slave) != std::string::npos);
+        QVERIFY(why.find(pty.slavePath()) != std::string::npos);
         // Released, the device opens again.
         first.reset();
         why.clear();
-        QVERIFY2(openQtSerialPort(pty.slave, why), why.c_str());
+        QVERIFY2(openQtSerialPort(pty.slavePath(), why), why.c_str());
     }
 
     void missingDeviceSaysWhy() {
@@ -259,9 +245,9 @@ class TestQtSerialPort : public QObject {
     void refusedAccessNamesTheGroup() {
         if (::geteuid() == 0) QSKIP("root opens any device");
         Pty pty;
-        QVERIFY(::chmod(pty.slave.c_str(), 0) == 0);
+        QVERIFY(::chmod(pty.slavePath().c_str(), 0) == 0);
         std::string why;
-        QVERIFY(!openQtSerialPort(pty.slave, why));
+        QVERIFY(!openQtSerialPort(pty.slavePath(), why));
         QVERIFY2(why.find("„dialout”") != std::string::npos, why.c_str());
     }
 };

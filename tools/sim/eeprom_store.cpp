@@ -1,4 +1,4 @@
-#include "eeprom_store.h"
+#include "sim/eeprom_store.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -28,6 +28,8 @@ class EepromStore {
     // any moment leaves either the old image or the new one, never a mixture.
     bool writePage(std::size_t n, const Page& data, std::string& why);
 
+    // The whole chip, page 0 first.
+    const std::array<std::uint8_t, kSize>& bytes() const { return bytes_; }
     const std::string& path() const { return path_; }
 
   private:

@@ -1,4 +1,4 @@
-#include "line_decoder.h"
+#include "sim/line_decoder.h"
 
 #include <algorithm>
 
@@ -63,10 +63,10 @@ void LineDecoder::finishCommand(std::vector<LineEvent>& out) {
         e.what = "command";
         e.reason = "page";
     } else if (write) {
-        e.kind = LineEvent::writePage;
+        e.kind = LineEvent::WritePage;
         std::copy(buffer_.begin() + 4, buffer_.begin() + 36, e.data.begin());
     } else {
-        e.kind = LineEvent::readPage;
+        e.kind = LineEvent::ReadPage;
     }
     if (e.kind == LineEvent::Reject) ++commandsRejected_;
     out.push_back(std::move(e));

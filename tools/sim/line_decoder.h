@@ -8,20 +8,23 @@
 
 namespace velmora::sim {
 
+// The eight channels of a position frame, channel 1 first, in units of 10 us.
+using FrameValues = std::array<int, 8>;
+
 // What the board makes of the bytes on its receive line.
 struct LineEvent {
     enum Kind {
         Frame,      // a position frame that checked out; `values` holds the eight channels
-        readPage,   // a valid "ER" request for `page`
-        writePage,  // a valid "EW" request for `page` with `data`
+        ReadPage,   // a valid "ER" request for `page`
+        WritePage,  // a valid "EW" request for `page` with `data`
         Reject,     // a complete message that failed: `what` is "frame" or "command"
         Discard,    // a partial message dropped because the line went quiet
         Noise,      // a byte outside any message (bit 7 set where a start was expected)
     };
     Kind kind = Noise;
     std::vector<std::uint8_t> bytes;  // the message's bytes as received
-    std::array<int, 8> values{};      // Frame: channel 1 first, units of 10 us
-    int page = -1;                    // readPage, writePage, Reject of a command
+    FrameValues values{};             // Frame
+    int page = -1;                    // ReadPage, WritePage, Reject of a command
     std::array<std::uint8_t, 32> data{};
     std::string what;    // Reject, Discard: "frame" or "command"
     std::string reason;  // Reject: "xor", "page" or "short"; Discard: "stall"

@@ -4,46 +4,35 @@
 // takes position frames and serves the EEPROM page commands "ER" and "EW",
 // keeping the EEPROM in a file if asked to. Faults can be switched on from the
 // command line so that the host's error paths can be driven end to end.
+//
+// What the board does lives in sim/board.h; this is the process around it:
+// the options, the pseudo-terminal, the clock, the log file and the signals.
 
-#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
-#include <termios.h>
 #include <time.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cmath>
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
+#include <span>
 #include <string>
-#include <vector>
 
-#include "eeprom_store.h"
-#include "line_decoder.h"
+#include "sim/board.h"
+#include "sim/eeprom_store.h"
+#include "sim/pty.h"
 
 namespace {
 
+using velmora::sim::Board;
+using velmora::sim::BoardFaults;
+using velmora::sim::BoardOutput;
 using velmora::sim::EepromStore;
-using velmora::sim::LineDecoder;
-using velmora::sim::LineEvent;
-using velmora::sim::xorOf;
-
-// The two leading bytes of a page-read reply. The host only counts them in the
-// check, so any value would do; "E" "R" echoes the command, and because their
-// XOR (0x17) is not 0 a host that leaves them out of its check fails at once.
-constexpr std::uint8_t kReadReplyLead[2] = {'E', 'R'};
-// What goes on the line ahead of a reply when stray bytes are asked for:
-// neither "O" nor a value that a blank page's check byte could take.
-constexpr std::uint8_t kStrayByte = 0xA5;
-// What follows a reply when trailing bytes are asked for: none of "O", "K" and
-// the check byte of "OK", and told apart from a stray byte in a log or capture.
-constexpr std::uint8_t kTrailingByte = 0x5A;
+using velmora::sim::PseudoTerminal;
 
 const char kUsage[] =
     "Usage: velmora-sim [options]\n"
@@ -90,19 +79,12 @@ struct Options {
     std::string link;
     std::string eeprom;
     std::string log;
-    bool noReply = false;
-    bool badCheck = false;
-    long dropReads = 0;
-    long stray = 0;
-    long trailing = 0;
-    long lateReplyMs = 0;
-    long lateReplies = -1;  // how many page-read replies are late; negative: all
-    bool shortReply = false;
+    BoardFaults faults;
 };
 
-volatile sig_atomic_t g_stop = 0;
+volatile sig_atomic_t stopRequested = 0;
 void onSignal(int) {
-    g_stop = 1;
+    stopRequested = 1;
 }
 
 double monotonicSeconds() {
@@ -111,6 +93,8 @@ double monotonicSeconds() {
     return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
 }
 
+// The --log file: one event a line, after the monotonic seconds at which it
+// happened. Flushed at once, so that a test can read it while the board runs.
 class EventLog {
   public:
     bool open(const std::string& path) {
@@ -121,29 +105,15 @@ class EventLog {
     ~EventLog() {
         if (file_) std::fclose(file_);
     }
-    void line(const std::string& text) {
+    void line(double now, const std::string& text) {
         if (!file_) return;
-        std::fprintf(file_, "%.6f %s\n", monotonicSeconds(), text.c_str());
+        std::fprintf(file_, "%.6f %s\n", now, text.c_str());
         std::fflush(file_);
     }
 
   private:
     std::FILE* file_ = nullptr;
 };
-
-std::string hex(const std::uint8_t* p, std::size_t n, const char* sep) {
-    std::string s;
-    char b[3];
-    for (std::size_t i = 0; i < n; ++i) {
-        if (i) s += sep;
-        std::snprintf(b, sizeof b, "%02X", p[i]);
-        s += b;
-    }
-    return s;
-}
-std::string hex(const std::vector<std::uint8_t>& v, const char* sep = "") {
-    return hex(v.data(), v.size(), sep);
-}
 
 bool parseCount(const char* text, long& out) {
     char* end = nullptr;
@@ -168,227 +138,44 @@ int parseOptions(int argc, char** argv, Options& o) {
             std::fputs(kUsage, stdout);
             return 1;
         } else if (a == "--no-reply") {
-            o.noReply = true;
+            o.faults.noReply = true;
         } else if (a == "--bad-check") {
-            o.badCheck = true;
+            o.faults.badCheck = true;
         } else if (a == "--short-reply") {
-            o.shortReply = true;
+            o.faults.shortReply = true;
         } else if (a == "--link" && value(v)) {
             o.link = v;
         } else if (a == "--eeprom" && value(v)) {
             o.eeprom = v;
         } else if (a == "--log" && value(v)) {
             o.log = v;
-        } else if (a == "--drop-reads" && value(v) && parseCount(v, o.dropReads)) {
-        } else if (a == "--stray" && value(v) && parseCount(v, o.stray)) {
-        } else if (a == "--trailing" && value(v) && parseCount(v, o.trailing)) {
-        } else if (a == "--late-reply" && value(v) && parseCount(v, o.lateReplyMs)) {
-        } else if (a == "--late-replies" && value(v) && parseCount(v, o.lateReplies)) {
+        } else if (a == "--drop-reads" && value(v) && parseCount(v, o.faults.dropReads)) {
+        } else if (a == "--stray" && value(v) && parseCount(v, o.faults.stray)) {
+        } else if (a == "--trailing" && value(v) && parseCount(v, o.faults.trailing)) {
+        } else if (a == "--late-reply" && value(v) && parseCount(v, o.faults.lateReplyMs)) {
+        } else if (a == "--late-replies" && value(v) && parseCount(v, o.faults.lateReplies)) {
         } else {
             std::fprintf(stderr, "velmora-sim: bad option '%s' (see --help)\n", a.c_str());
             return 2;
         }
     }
-    if (o.lateReplies >= 0 && o.lateReplyMs == 0) {
+    if (o.faults.lateReplies >= 0 && o.faults.lateReplyMs == 0) {
         std::fprintf(stderr, "velmora-sim: --late-replies needs --late-reply (see --help)\n");
         return 2;
     }
     return 0;
 }
 
-// The pseudo-terminal: the board holds the master; the host opens the slave.
-struct Pty {
-    int master = -1;
-    int slave = -1;  // held open so the master never sees a hang-up between host opens
-    std::string path;
-
-    bool open(std::string& why) {
-        master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-        if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
-            why = std::string("cannot create a pseudo-terminal: ") + std::strerror(errno);
-            return false;
-        }
-        const char* name = ptsname(master);
-        if (!name) {
-            why = "ptsname failed";
-            return false;
-        }
-        path = name;
-        slave = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
-        if (slave < 0) {
-            why = "cannot open " + path + ": " + std::strerror(errno);
-            return false;
-        }
-        // Raw both ways: no echo, no line editing, no CR/LF translation. The host
-        // puts its own settings on top; the pty keeps them between its opens.
-        termios t{};
-        if (tcgetattr(slave, &t) == 0) {
-            cfmakeraw(&t);
-            tcsetattr(slave, TCSANOW, &t);
-        }
-        if (tcgetattr(master, &t) == 0) {
-            cfmakeraw(&t);
-            tcsetattr(master, TCSANOW, &t);
-        }
-        fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
-        return true;
-    }
-    ~Pty() {
-        if (slave >= 0) ::close(slave);
-        if (master >= 0) ::close(master);
-    }
-};
-
-class Board {
+// The board's output: replies onto the pseudo-terminal, events into the log
+// file, its own failures onto standard error.
+class PtyOutput : public BoardOutput {
   public:
-    Board(const Options& o, EepromStore& eeprom, EventLog& log, int fd)
-        : o_(o),
-          eeprom_(eeprom),
-          log_(log),
-          fd_(fd),
-          readsToDrop_(o.dropReads),
-          lateRepliesLeft_(o.lateReplies) {}
+    PtyOutput(int fd, EventLog& log) : fd_(fd), log_(log) {}
 
-    void bytesIn(const std::uint8_t* p, std::size_t n, double now) {
-        // One byte at a time, so each event is logged with the counts as they
-        // stood when it happened.
-        std::vector<LineEvent> events;
-        for (std::size_t i = 0; i < n; ++i) {
-            events.clear();
-            decoder_.feed(p[i], now, events);
-            handle(events);
-        }
-    }
-    void idle(double now) {
-        std::vector<LineEvent> events;
-        decoder_.expire(now, events);
-        handle(events);
-        sendDue(now);
-    }
-    // How long the line may be left alone before a held-back reply falls due.
-    double secondsToNextReply(double now, double atMost) const {
-        if (outbox_.empty()) return atMost;
-        return std::clamp(outbox_.front().due - now, 0.0, atMost);
-    }
-    const LineDecoder& decoder() const { return decoder_; }
-
-  private:
-    void handle(const std::vector<LineEvent>& events) {
-        for (const auto& e : events) handle(e);
-    }
-
-    void handle(const LineEvent& e) {
-        switch (e.kind) {
-            case LineEvent::Frame: {
-                std::string v;
-                for (int x : e.values) v += (v.empty() ? "" : ",") + std::to_string(x);
-                log_.line("frame " + hex(e.bytes, " ") + " v=" + v);
-                return;
-            }
-            case LineEvent::Reject:
-                log_.line("reject " + e.what + " reason=" + e.reason +
-                          (e.what == "command" ? " page=" + std::to_string(e.page) : "") +
-                          " count=" +
-                          std::to_string(e.what == "frame" ? decoder_.framesRejected()
-                                                           : decoder_.commandsRejected()) +
-                          " bytes=" + hex(e.bytes));
-                return;
-            case LineEvent::Discard:
-                log_.line("discard " + e.what + " reason=" + e.reason + " bytes=" + hex(e.bytes));
-                return;
-            case LineEvent::Noise:
-                log_.line("noise byte=" + hex(e.bytes));
-                return;
-            case LineEvent::readPage:
-                log_.line("read page=" + std::to_string(e.page));
-                readPage(e.page);
-                return;
-            case LineEvent::writePage:
-                log_.line("write page=" + std::to_string(e.page) +
-                          " data=" + hex(e.data.data(), e.data.size(), ""));
-                writePage(e.page, e.data);
-                return;
-        }
-    }
-
-    void readPage(int page) {
-        const auto data = eeprom_.page(static_cast<std::size_t>(page));
-        std::vector<std::uint8_t> r;
-        r.reserve(2 + data.size() + 1);
-        r.insert(r.end(), kReadReplyLead, kReadReplyLead + 2);
-        r.insert(r.end(), data.begin(), data.end());
-        r.push_back(xorOf(r.data(), r.size()));
-        if (readsToDrop_ > 0) {
-            --readsToDrop_;
-            log_.line("fault drop-read page=" + std::to_string(page) +
-                      " left=" + std::to_string(readsToDrop_));
-            return;
-        }
-        double delay = 0;
-        if (o_.lateReplyMs > 0 && lateRepliesLeft_ != 0) {
-            delay = double(o_.lateReplyMs) / 1000.0;
-            std::string left;
-            if (lateRepliesLeft_ > 0) left = " left=" + std::to_string(--lateRepliesLeft_);
-            log_.line("fault late-reply page=" + std::to_string(page) +
-                      " ms=" + std::to_string(o_.lateReplyMs) + left);
-        }
-        reply(std::move(r), delay);
-    }
-
-    void writePage(int page, const EepromStore::Page& data) {
-        std::string why;
-        if (!eeprom_.writePage(static_cast<std::size_t>(page), data, why)) {
-            // A board whose memory failed does not confirm the write.
-            log_.line("error eeprom " + why);
-            std::fprintf(stderr, "velmora-sim: %s\n", why.c_str());
-            return;
-        }
-        reply({'O', 'K', 'O' ^ 'K'});
-    }
-
-    void reply(std::vector<std::uint8_t> r, double delay = 0) {
-        if (o_.noReply) {
-            log_.line("fault no-reply");
-            return;
-        }
-        if (o_.badCheck) {
-            r.back() ^= 0xFF;
-            log_.line("fault bad-check");
-        }
-        if (o_.shortReply) {
-            r.pop_back();
-            log_.line("fault short-reply");
-        }
-        if (o_.stray > 0) {
-            r.insert(r.begin(), static_cast<std::size_t>(o_.stray), kStrayByte);
-            log_.line("fault stray n=" + std::to_string(o_.stray));
-        }
-        if (o_.trailing > 0) {
-            r.insert(r.end(), static_cast<std::size_t>(o_.trailing), kTrailingByte);
-            log_.line("fault trailing n=" + std::to_string(o_.trailing));
-        }
-        // Held back in a queue rather than slept on, so the board goes on
-        // reading the line while a late reply waits; a reply never overtakes
-        // one that is still waiting, as a single serial line could not.
-        const double now = monotonicSeconds();
-        double due = now + delay;
-        if (!outbox_.empty()) due = std::max(due, outbox_.back().due);
-        outbox_.push_back({due, std::move(r)});
-        sendDue(now);
-    }
-
-    void sendDue(double now) {
-        while (!outbox_.empty() && outbox_.front().due <= now) {
-            log_.line("reply bytes=" + hex(outbox_.front().bytes));
-            send(outbox_.front().bytes);
-            outbox_.pop_front();
-        }
-    }
-
-    void send(const std::vector<std::uint8_t>& r) {
+    std::size_t send(std::span<const std::uint8_t> bytes) override {
         std::size_t done = 0;
-        while (done < r.size()) {
-            const ssize_t w = ::write(fd_, r.data() + done, r.size() - done);
+        while (done < bytes.size()) {
+            const ssize_t w = ::write(fd_, bytes.data() + done, bytes.size() - done);
             if (w > 0) {
                 done += static_cast<std::size_t>(w);
                 continue;
@@ -399,23 +186,18 @@ class Board {
                 pollfd p{fd_, POLLOUT, 0};
                 if (::poll(&p, 1, 1000) > 0) continue;
             }
-            log_.line("error reply-lost sent=" + std::to_string(done));
-            return;
+            break;
         }
+        return done;
+    }
+    void log(double now, const std::string& event) override { log_.line(now, event); }
+    void fail(const std::string& why) override {
+        std::fprintf(stderr, "velmora-sim: %s\n", why.c_str());
     }
 
-    const Options& o_;
-    EepromStore& eeprom_;
-    EventLog& log_;
+  private:
     int fd_;
-    long readsToDrop_;
-    long lateRepliesLeft_;
-    struct Outgoing {
-        double due;  // monotonic seconds
-        std::vector<std::uint8_t> bytes;
-    };
-    std::deque<Outgoing> outbox_;
-    LineDecoder decoder_;
+    EventLog& log_;
 };
 
 bool makeLink(const std::string& link, const std::string& target, std::string& why) {
@@ -481,23 +263,25 @@ int main(int argc, char** argv) {
     sigaction(SIGHUP, &sa, nullptr);
     signal(SIGPIPE, SIG_IGN);
 
-    Pty pty;
+    PseudoTerminal pty;
     if (!pty.open(why)) {
         std::fprintf(stderr, "velmora-sim: %s\n", why.c_str());
         return 1;
     }
-    if (!o.link.empty() && !makeLink(o.link, pty.path, why)) {
+    if (!o.link.empty() && !makeLink(o.link, pty.slavePath(), why)) {
         std::fprintf(stderr, "velmora-sim: %s\n", why.c_str());
         return 1;
     }
-    std::printf("%s\n", pty.path.c_str());
+    std::printf("%s\n", pty.slavePath().c_str());
     std::fflush(stdout);
-    log.line("start device=" + pty.path + " eeprom=" + (o.eeprom.empty() ? "-" : o.eeprom));
+    log.line(monotonicSeconds(),
+             "start device=" + pty.slavePath() + " eeprom=" + (o.eeprom.empty() ? "-" : o.eeprom));
 
-    Board board(o, eeprom, log, pty.master);
+    PtyOutput output(pty.master(), log);
+    Board board(eeprom, output, o.faults);
     std::uint8_t buf[512];
-    while (!g_stop) {
-        pollfd p{pty.master, POLLIN, 0};
+    while (!stopRequested) {
+        pollfd p{pty.master(), POLLIN, 0};
         // Wake for a stalled message at least this often, and in time for a
         // late reply; rounded up, so a wake-up never comes just short of it.
         const double wait = board.secondsToNextReply(monotonicSeconds(), 0.05);
@@ -506,9 +290,9 @@ int main(int argc, char** argv) {
         const double now = monotonicSeconds();
         if (n > 0 && (p.revents & POLLIN)) {
             for (;;) {
-                const ssize_t r = ::read(pty.master, buf, sizeof buf);
+                const ssize_t r = ::read(pty.master(), buf, sizeof buf);
                 if (r <= 0) break;
-                board.bytesIn(buf, static_cast<std::size_t>(r), now);
+                board.receive({buf, static_cast<std::size_t>(r)}, now);
             }
         } else if (n > 0) {
             // Hang-up or error with no data: do not spin on it.
@@ -518,8 +302,9 @@ int main(int argc, char** argv) {
         board.idle(monotonicSeconds());
     }
 
-    log.line("stop frames=" + std::to_string(board.decoder().framesAccepted()) +
-             " rejected=" + std::to_string(board.decoder().framesRejected()));
-    if (!o.link.empty()) removeLink(o.link, pty.path);
+    const auto counters = board.counters();
+    log.line(monotonicSeconds(), "stop frames=" + std::to_string(counters.framesReceived) +
+                                     " rejected=" + std::to_string(counters.framesMalformed));
+    if (!o.link.empty()) removeLink(o.link, pty.slavePath());
     return 0;
 }
