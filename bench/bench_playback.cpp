@@ -119,7 +119,8 @@ int main(int argc, char** argv) {
         playing = false;
         if (poster.joinable()) poster.join();
         QCoreApplication::processEvents();
-        for (const auto& m : dialogs.messages) std::fprintf(stderr, "message: %s\n", qPrintable(m.text));
+        for (const auto& m : dialogs.messages)
+            std::fprintf(stderr, "message: %s\n", qPrintable(m.text));
         w.toggleConnection();
         sim.stop();
 

@@ -3,11 +3,11 @@
 #include <string>
 
 #include "app/application_setup.h"
-#include "core/version.h"
 #include "app/dialogs.h"
 #include "app/main_window.h"
-#include "serial/qt_serial_port.h"
 #include "app/screenshots.h"
+#include "core/version.h"
+#include "serial/qt_serial_port.h"
 
 namespace {
 

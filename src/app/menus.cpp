@@ -60,8 +60,7 @@ MainMenus buildMenus(QMenuBar& bar, QWidget& popupParent, const std::vector<Menu
                                                       : ShortcutRouter::Table::MainMenu,
                        action, menu);
         }
-        if (item.handler)
-            QObject::connect(action, &QAction::triggered, action, item.handler);
+        if (item.handler) QObject::connect(action, &QAction::triggered, action, item.handler);
         action->setEnabled(item.enabledAtStart && item.handler);
         if (item.kept) menus.*item.kept = action;
     }

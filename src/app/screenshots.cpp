@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "app/about_box.h"
+#include "app/main_window.h"
 #include "app/panels/recorder_panel.h"
 #include "app/widgets/record_view.h"
-#include "app/main_window.h"
 
 namespace velmora {
 
@@ -44,8 +44,8 @@ void takeScreenshots(MainWindow& form, const QString& directory) {
         QMessageBox::Ok, &form);
 
     steps->push_back([&form, file] { form.grab().save(file("window.png")); });
-    for (auto [menu, name] :
-         {std::pair{form.menus().fileMenu, "menu-file.png"}, std::pair{form.menus().editMenu, "menu-edit.png"}}) {
+    for (auto [menu, name] : {std::pair{form.menus().fileMenu, "menu-file.png"},
+                              std::pair{form.menus().editMenu, "menu-edit.png"}}) {
         steps->push_back(
             [&form, menu = menu] { form.menuBar()->setActiveAction(menu->menuAction()); });
         steps->push_back([&form, menu = menu, path = file(name)] {
@@ -53,8 +53,10 @@ void takeScreenshots(MainWindow& form, const QString& directory) {
             menu->close();
         });
     }
-    steps->push_back(
-        [&form] { form.menus().popupMenu->popup(form.recorderPanel().recordView->viewport()->mapToGlobal(QPoint(120, 20))); });
+    steps->push_back([&form] {
+        form.menus().popupMenu->popup(
+            form.recorderPanel().recordView->viewport()->mapToGlobal(QPoint(120, 20)));
+    });
     steps->push_back([&form, file] {
         grabScreen(form, *form.menus().popupMenu, file("popup.png"));
         form.menus().popupMenu->close();

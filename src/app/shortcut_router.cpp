@@ -50,8 +50,7 @@ bool ShortcutRouter::eventFilter(QObject* watched, QEvent* event) {
     // passes the keys it does not know on to the bar, and from there they
     // would run a command behind the menu.
     if (event->type() == QEvent::KeyPress && watched->isWidgetType() &&
-        static_cast<QWidget*>(watched)->window() == window_ &&
-        !QApplication::activePopupWidget()) {
+        static_cast<QWidget*>(watched)->window() == window_ && !QApplication::activePopupWidget()) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) {
             if (route(QKeySequence(key->keyCombination()))) return true;

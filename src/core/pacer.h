@@ -8,7 +8,7 @@ namespace velmora {
 // tick count, a sleep, and a pump that runs every pending UI event to
 // completion. Tests swap in a virtual clock so timing is exact and instant.
 class Pacer {
-public:
+  public:
     virtual ~Pacer() = default;
     virtual std::uint32_t tickCount() = 0;
     virtual void sleep(std::uint32_t ms) = 0;
@@ -17,13 +17,13 @@ public:
 
 // The real thing: a monotonic clock, a thread sleep and the Qt event loop.
 class SystemPacer final : public Pacer {
-public:
+  public:
     SystemPacer();
     std::uint32_t tickCount() override;
     void sleep(std::uint32_t ms) override;
     void pump() override;
 
-private:
+  private:
     std::int64_t start_ns_;
 };
 

@@ -18,10 +18,10 @@ enum class LoopPhase {
 struct LoopState {
     enum class Kind { Playback, Recording };
 
-    bool loopActive = false;    // the running loop starts another pass
-    bool startPending = false;  // the coming pass is the first after Play or Record
-    int stepIndex = 0;          // records already played in the current run
-    int depth = 0;              // loops on the stack
+    bool loopActive = false;        // the running loop starts another pass
+    bool startPending = false;      // the coming pass is the first after Play or Record
+    int stepIndex = 0;              // records already played in the current run
+    int depth = 0;                  // loops on the stack
     Kind running = Kind::Playback;  // the loop started last
     // Play takes the menus away until its own loop has returned.
     bool menusHeld = false;

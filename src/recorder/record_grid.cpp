@@ -38,7 +38,7 @@ void RecordGrid::clampRow() {
 }
 
 void insertNewRecord(RecordTable& table, int r, const ChannelValues& sliders, const RecFlags& rec,
-                 int delay) {
+                     int delay) {
     table.insertRecordRow(r);
     // The source row is read after the insert: for r = N it is row r itself,
     // whose texts are still those of the record that moved down.

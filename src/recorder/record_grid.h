@@ -57,7 +57,7 @@ class RecordGrid {
 // ticked (or when it is the only record), otherwise from the record that was
 // number max(r, N - 1); the delay from DELAY.
 void insertNewRecord(RecordTable& table, int r, const ChannelValues& sliders, const RecFlags& rec,
-                 int delay);
+                     int delay);
 // Paste: a record goes in after row r (at row 1 into an empty table).
 void pasteRecordAfter(RecordTable& table, int r, const RecordCells& clip);
 // Delete: removes the record at the current row; the grid keeps a valid row.

@@ -73,8 +73,9 @@ class RecordTable {
     void checkRecordRow(int row) const;
     void checkCell(int row, int col) const;
 
-    std::vector<RecordCells> rows_{RecordCells{kBlankCell, kBlankCell, kBlankCell, kBlankCell, kBlankCell, kBlankCell,
-                                               kBlankCell, kBlankCell, kBlankCell}};  // rows_[k-1] = row k
+    std::vector<RecordCells> rows_{RecordCells{kBlankCell, kBlankCell, kBlankCell, kBlankCell,
+                                               kBlankCell, kBlankCell, kBlankCell, kBlankCell,
+                                               kBlankCell}};  // rows_[k-1] = row k
     int count_ = 0;
     Listener* listener_ = nullptr;
 };

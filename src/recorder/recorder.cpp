@@ -89,8 +89,7 @@ void Recorder::appendRecords(std::vector<RecordCells> records) {
     table().appendRecords(std::move(records));
     // Records a file brings while recording bring Play, Begin and End back,
     // as an append would; during playback they only join the run.
-    if (loop_.phase() == LoopPhase::Recording && recordCount() > 0)
-        loop_.transportReleased = true;
+    if (loop_.phase() == LoopPhase::Recording && recordCount() > 0) loop_.transportReleased = true;
     host_.showRecorderState();
 }
 

@@ -146,8 +146,7 @@ void Recorder::runRecordingLoop() {
         } else {
             table().appendRecordRow();
             loop_.transportReleased = true;
-            fillAppendedRecord(table(), host_.sliderValues(), host_.recFlags(),
-                               host_.delayTicks());
+            fillAppendedRecord(table(), host_.sliderValues(), host_.recFlags(), host_.delayTicks());
             grid_.setRow(recordCount());
             host_.showRecorderState();
             host_.sendSliderPositions();

@@ -174,7 +174,7 @@ PageResult writePage(SerialLink& link, Pacer& pacer, std::span<const std::uint8_
 }
 
 bool openLink(SerialLink& link, const PortOpener& open, const std::string& device,
-             std::string& why) {
+              std::string& why) {
     // The ports are opened exclusively: a second open of the same device would
     // fail while the first is still held.
     link.port.reset();

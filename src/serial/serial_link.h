@@ -63,7 +63,8 @@ PageResult writePage(SerialLink& link, Pacer& pacer, std::span<const std::uint8_
 
 // Opens `device` and applies the controller's line settings, then drops up to
 // five bytes that arrived before. False (with the reason) when the open fails.
-bool openLink(SerialLink& link, const PortOpener& open, const std::string& device, std::string& why);
+bool openLink(SerialLink& link, const PortOpener& open, const std::string& device,
+              std::string& why);
 void closeLink(SerialLink& link);
 
 }  // namespace velmora

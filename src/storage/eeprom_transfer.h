@@ -4,10 +4,10 @@
 #include <optional>
 #include <vector>
 
-#include "storage/eeprom_image.h"
 #include "core/pacer.h"
 #include "recorder/record_table.h"
 #include "serial/serial_link.h"
+#include "storage/eeprom_image.h"
 
 namespace velmora {
 

@@ -63,7 +63,8 @@ void verifyDisconnected(const MainWindow& w) {
     QVERIFY(!w.link().connected());
     QCOMPARE(w.connectionPanel().connectButton->text(), QStringLiteral("Połącz"));
     for (auto* c : w.connectionPanel().portButtons) QVERIFY(c->isEnabled());
-    QVERIFY(!w.boardPanel().uploadButton->isEnabled() && !w.boardPanel().downloadButton->isEnabled());
+    QVERIFY(!w.boardPanel().uploadButton->isEnabled() &&
+            !w.boardPanel().downloadButton->isEnabled());
 }
 
 }  // namespace
@@ -85,7 +86,8 @@ class EndToEndTest : public QObject {
         w.sliderPanel().sliders[2]->setPosition(90);
         for (int k = 1; k <= 3; ++k) {
             w.recorder().grid().table().appendRecordRow();
-            for (int c = 1; c <= 8; ++c) w.recorder().grid().table().write(k, c, 100 + 20 * k + 2 * c);
+            for (int c = 1; c <= 8; ++c)
+                w.recorder().grid().table().write(k, c, 100 + 20 * k + 2 * c);
             w.recorder().grid().table().write(k, 9, 2);
         }
         w.recorderPanel().playButton->setEnabled(true);
@@ -137,7 +139,8 @@ class EndToEndTest : public QObject {
         QCOMPARE(w.recorder().grid().recordCount(), 3);
         QVERIFY(w.recorderPanel().loopBox->isChecked());
         for (int k = 1; k <= 3; ++k) {
-            for (int c = 1; c <= 8; ++c) QCOMPARE(w.recorder().grid().table().cell(k, c), 90 + k + c);
+            for (int c = 1; c <= 8; ++c)
+                QCOMPARE(w.recorder().grid().table().cell(k, c), 90 + k + c);
             QCOMPARE(w.recorder().grid().table().cell(k, 9), 1000 * k);
         }
     }
@@ -186,7 +189,8 @@ class EndToEndTest : public QObject {
         verifyDisconnected(w);
         QCOMPARE(portMessages(live.dialogs), 1);
         QCOMPARE(w.recorder().grid().recordCount(), 10);
-        QVERIFY(w.recorderPanel().playButton->isEnabled() && !w.recorderPanel().stopButton->isEnabled());
+        QVERIFY(w.recorderPanel().playButton->isEnabled() &&
+                !w.recorderPanel().stopButton->isEnabled());
     }
 
     void boardGoneMidTransfer_data() {

@@ -54,18 +54,29 @@ class MainWindowTest : public QObject {
         const Control controls[] = {
             {&w.clockPanel(), {490, 5, 133, 36}, true},
             {w.clockPanel().clockLabel, {16, 3, 101, 25}, true},  // at (506, 8) in the window
-                  {&w.sliderPanel(), {0, 0, 487, 247}, true},
-            {&w.connectionPanel(), {490, 42, 133, 127}, true}, {w.connectionPanel().portButtons[0], {16, 40, 57, 17}, true},
-            {w.connectionPanel().portButtons[3], {72, 64, 57, 17}, true},       {w.connectionPanel().connectButton, {10, 88, 113, 29}, true},
-            {&w.recorderPanel(), {0, 248, 623, 131}, true},  {w.recorderPanel().recordView, {8, 16, 430, 105}, true},
-            {w.recorderPanel().newButton, {444, 74, 41, 21}, true},       {w.recorderPanel().deleteButton, {444, 100, 41, 21}, true},
-            {w.recorderPanel().copyButton, {488, 74, 41, 21}, true},      {w.recorderPanel().pasteButton, {576, 74, 41, 21}, false},
-            {w.recorderPanel().cutButton, {532, 74, 41, 21}, true},       {w.recorderPanel().playButton, {572, 100, 19, 21}, false},
-            {w.recorderPanel().stopButton, {546, 100, 21, 21}, false},   {w.recorderPanel().beginButton, {494, 100, 21, 21}, false},
-            {w.recorderPanel().recordButton, {596, 100, 21, 21}, true},    {w.recorderPanel().endButton, {520, 100, 21, 21}, false},
-            {w.recorderPanel().delayField, {508, 24, 67, 22}, true},       {w.recorderPanel().recordCountField, {558, 52, 57, 21}, false},
-            {w.recorderPanel().loopBox, {444, 56, 53, 13}, true},    {&w.boardPanel(), {490, 168, 133, 79}, true},
-            {w.boardPanel().recorderToggleButton, {10, 12, 113, 29}, true},   {w.boardPanel().downloadButton, {8, 48, 57, 25}, false},
+            {&w.sliderPanel(), {0, 0, 487, 247}, true},
+            {&w.connectionPanel(), {490, 42, 133, 127}, true},
+            {w.connectionPanel().portButtons[0], {16, 40, 57, 17}, true},
+            {w.connectionPanel().portButtons[3], {72, 64, 57, 17}, true},
+            {w.connectionPanel().connectButton, {10, 88, 113, 29}, true},
+            {&w.recorderPanel(), {0, 248, 623, 131}, true},
+            {w.recorderPanel().recordView, {8, 16, 430, 105}, true},
+            {w.recorderPanel().newButton, {444, 74, 41, 21}, true},
+            {w.recorderPanel().deleteButton, {444, 100, 41, 21}, true},
+            {w.recorderPanel().copyButton, {488, 74, 41, 21}, true},
+            {w.recorderPanel().pasteButton, {576, 74, 41, 21}, false},
+            {w.recorderPanel().cutButton, {532, 74, 41, 21}, true},
+            {w.recorderPanel().playButton, {572, 100, 19, 21}, false},
+            {w.recorderPanel().stopButton, {546, 100, 21, 21}, false},
+            {w.recorderPanel().beginButton, {494, 100, 21, 21}, false},
+            {w.recorderPanel().recordButton, {596, 100, 21, 21}, true},
+            {w.recorderPanel().endButton, {520, 100, 21, 21}, false},
+            {w.recorderPanel().delayField, {508, 24, 67, 22}, true},
+            {w.recorderPanel().recordCountField, {558, 52, 57, 21}, false},
+            {w.recorderPanel().loopBox, {444, 56, 53, 13}, true},
+            {&w.boardPanel(), {490, 168, 133, 79}, true},
+            {w.boardPanel().recorderToggleButton, {10, 12, 113, 29}, true},
+            {w.boardPanel().downloadButton, {8, 48, 57, 25}, false},
             {w.boardPanel().uploadButton, {72, 48, 51, 23}, false},
         };
         for (const auto& c : controls) {
@@ -93,7 +104,8 @@ class MainWindowTest : public QObject {
         QCOMPARE(w.recorder().grid().recordCount(), 0);
         QCOMPARE(w.recorder().grid().row(), 1);
         QCOMPARE(w.recorderPanel().recordView->model()->rowCount(), 1);
-        QCOMPARE(w.recorderPanel().recordView->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("CH1"));
+        QCOMPARE(w.recorderPanel().recordView->model()->headerData(0, Qt::Horizontal).toString(),
+                 QStringLiteral("CH1"));
         QCOMPARE(w.recorderPanel().recordView->model()->headerData(8, Qt::Horizontal).toString(),
                  QStringLiteral("DELAY"));
     }
@@ -179,7 +191,8 @@ class MainWindowTest : public QObject {
             MainWindow& w = *f.window;
             w.sliderPanel().sliders[2]->setPosition(position == 160 ? 161 : 160);
             w.sliderPanel().sliders[2]->setPosition(position);
-            if (position == 160) QCOMPARE(w.sliderPanel().readouts[2]->text(), comma ? polish : english);
+            if (position == 160)
+                QCOMPARE(w.sliderPanel().readouts[2]->text(), comma ? polish : english);
             QCOMPARE(w.sliderPanel().readouts[2]->text(), comma ? polish : english);
             const QColor colour = w.sliderPanel().readouts[2]->palette().color(QPalette::Text);
             QCOMPARE(colour == QColor(Qt::red), red);
@@ -254,7 +267,8 @@ class MainWindowTest : public QObject {
         QCOMPARE(w.link().portName, std::string("COM3"));
         QCOMPARE(w.connectionPanel().connectButton->text(), QStringLiteral("Rozłącz"));
         for (auto* c : w.connectionPanel().portButtons) QVERIFY(!c->isEnabled());
-        QVERIFY(w.boardPanel().uploadButton->isEnabled() && w.boardPanel().downloadButton->isEnabled());
+        QVERIFY(w.boardPanel().uploadButton->isEnabled() &&
+                w.boardPanel().downloadButton->isEnabled());
         QVERIFY(f.dialogs.messages.empty());
         auto* port = static_cast<FakePort*>(w.link().port.get());
         QVERIFY(port->written().empty());
@@ -265,18 +279,22 @@ class MainWindowTest : public QObject {
         QVERIFY(!w.link().connected());
         QCOMPARE(w.connectionPanel().connectButton->text(), QStringLiteral("Połącz"));
         for (auto* c : w.connectionPanel().portButtons) QVERIFY(c->isEnabled());
-        QVERIFY(!w.boardPanel().uploadButton->isEnabled() && !w.boardPanel().downloadButton->isEnabled());
+        QVERIFY(!w.boardPanel().uploadButton->isEnabled() &&
+                !w.boardPanel().downloadButton->isEnabled());
     }
 
     void portToolTipsNameTheirDevices() {
         WindowFixture f;
         MainWindow& w = *f.window;
-        QCOMPARE(w.connectionPanel().portButtons[1]->toolTipText(), QStringLiteral("COM2: /dev/fake2"));
+        QCOMPARE(w.connectionPanel().portButtons[1]->toolTipText(),
+                 QStringLiteral("COM2: /dev/fake2"));
         f.failOpen = true;
         w.toggleConnection();
         // After a failed open the chosen port's tip also says why.
-        QCOMPARE(w.connectionPanel().portButtons[0]->toolTipText(), QStringLiteral("COM1: /dev/fake1\nPermission denied"));
-        QCOMPARE(w.connectionPanel().portButtons[1]->toolTipText(), QStringLiteral("COM2: /dev/fake2"));
+        QCOMPARE(w.connectionPanel().portButtons[0]->toolTipText(),
+                 QStringLiteral("COM1: /dev/fake1\nPermission denied"));
+        QCOMPARE(w.connectionPanel().portButtons[1]->toolTipText(),
+                 QStringLiteral("COM2: /dev/fake2"));
     }
 
     void connectFailure() {
@@ -291,7 +309,8 @@ class MainWindowTest : public QObject {
         QVERIFY(f.dialogs.messages[0].icon == DialogService::Icon::None);
         QCOMPARE(w.connectionPanel().connectButton->text(), QStringLiteral("Połącz"));
         for (auto* c : w.connectionPanel().portButtons) QVERIFY(c->isEnabled());
-        QVERIFY(!w.boardPanel().uploadButton->isEnabled() && !w.boardPanel().downloadButton->isEnabled());
+        QVERIFY(!w.boardPanel().uploadButton->isEnabled() &&
+                !w.boardPanel().downloadButton->isEnabled());
         QVERIFY(!w.link().connected());
     }
 
@@ -421,7 +440,8 @@ class MainWindowTest : public QObject {
         WindowFixture f;
         MainWindow& w = *f.window;
         QMessageBox message(&w);
-        const std::vector<QWidget*> windows{w.menus().fileMenu, w.menus().editMenu, w.menus().popupMenu, &w.aboutBox(), &message};
+        const std::vector<QWidget*> windows{w.menus().fileMenu, w.menus().editMenu,
+                                            w.menus().popupMenu, &w.aboutBox(), &message};
         for (QWidget* other : windows) {
             QCOMPARE(other->font().pixelSize(), 11);
             QCOMPARE(other->font().family(), w.font().family());

@@ -92,7 +92,9 @@ class PortLossTest : public QObject {
         QVERIFY(!connectedMidRun);
         verifyDisconnected(w);
         QCOMPARE(portMessages(f.dialogs).size(), 1u);
-        QVERIFY(w.recorderPanel().playButton->isEnabled() && w.recorderPanel().recordButton->isEnabled() && !w.recorderPanel().stopButton->isEnabled());
+        QVERIFY(w.recorderPanel().playButton->isEnabled() &&
+                w.recorderPanel().recordButton->isEnabled() &&
+                !w.recorderPanel().stopButton->isEnabled());
         QCOMPARE(w.recorder().grid().recordCount(), 4);
     }
 

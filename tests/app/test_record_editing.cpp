@@ -26,7 +26,8 @@ std::vector<int> column0(const MainWindow& w) {
 }
 
 bool recorderButtons(const MainWindow& w) {
-    return w.recorderPanel().playButton->isEnabled() && w.recorderPanel().beginButton->isEnabled() && w.recorderPanel().endButton->isEnabled();
+    return w.recorderPanel().playButton->isEnabled() &&
+           w.recorderPanel().beginButton->isEnabled() && w.recorderPanel().endButton->isEnabled();
 }
 
 }  // namespace
@@ -110,9 +111,9 @@ class RecordEditingTest : public QObject {
         WindowFixture f;
         MainWindow& w = *f.window;
         fillRecords(w, 2);
-        w.recorderPanel().pasteButton->click();   // disabled
-        w.menus().pasteAction->trigger();  // disabled
-        w.menus().popupPasteAction->trigger();  // the pop-up's, always enabled
+        w.recorderPanel().pasteButton->click();  // disabled
+        w.menus().pasteAction->trigger();        // disabled
+        w.menus().popupPasteAction->trigger();   // the pop-up's, always enabled
         QVERIFY(w.menus().popupPasteAction->isEnabled());
         QCOMPARE(w.recorder().grid().recordCount(), 2);
         w.copyRecord();
@@ -137,7 +138,9 @@ class RecordEditingTest : public QObject {
         QCOMPARE(w.recorder().grid().table().rowCount(), 2);
         for (int c = 0; c <= 9; ++c) QVERIFY(w.recorder().grid().table().cellText(1, c).empty());
         QCOMPARE(w.recorderPanel().recordCountField->text(), QStringLiteral("0"));
-        QVERIFY(!w.recorderPanel().playButton->isEnabled() && !w.recorderPanel().beginButton->isEnabled() && !w.recorderPanel().endButton->isEnabled());
+        QVERIFY(!w.recorderPanel().playButton->isEnabled() &&
+                !w.recorderPanel().beginButton->isEnabled() &&
+                !w.recorderPanel().endButton->isEnabled());
         w.deleteRecord();  // empty: nothing
         QCOMPARE(w.recorder().grid().recordCount(), 0);
     }
@@ -238,7 +241,8 @@ class RecordEditingTest : public QObject {
         QCOMPARE(w.recorderPanel().delayField->value(), 1);
         QCOMPARE(w.recorder().grid().table().cellText(2, 9), std::string("1"));
         QCOMPARE(w.sliderPanel().sliders[0]->position(), 90);
-        QCOMPARE(w.recorder().grid().table().cellText(2, 1), std::string("220"));  // REC: limited value back
+        QCOMPARE(w.recorder().grid().table().cellText(2, 1),
+                 std::string("220"));  // REC: limited value back
         QCOMPARE(w.recorder().grid().table().cellText(2, 2), std::string("300"));  // no REC: stays
         // One frame for every slider that moved, in channel order.
         QCOMPARE(f.takeWritten().size(), 9u * 8u);
@@ -265,9 +269,12 @@ class RecordEditingTest : public QObject {
             load();
         };
         auto cellCentre = [&](int row) {
-            return w.recorderPanel().recordView->visualRect(w.recorderPanel().recordView->model()->index(row - 1, 2)).center();
+            return w.recorderPanel()
+                .recordView->visualRect(w.recorderPanel().recordView->model()->index(row - 1, 2))
+                .center();
         };
-        QTest::mouseClick(w.recorderPanel().recordView->viewport(), Qt::LeftButton, {}, cellCentre(3));
+        QTest::mouseClick(w.recorderPanel().recordView->viewport(), Qt::LeftButton, {},
+                          cellCentre(3));
         QCOMPARE(w.recorder().grid().row(), 3);
         QCOMPARE(clicks, 1);
         QTest::mouseClick(w.recorderPanel().recordView->viewport(), Qt::LeftButton, {},
@@ -275,10 +282,10 @@ class RecordEditingTest : public QObject {
         QCOMPARE(clicks, 2);
         QCOMPARE(w.sliderPanel().sliders[0]->position(), 310 - 131);
 
-        QTest::mouseClick(w.recorderPanel().recordView->verticalHeader()->viewport(), Qt::LeftButton, {},
-                          QPoint(10, 20));  // the number column
-        QTest::mouseClick(w.recorderPanel().recordView->horizontalHeader()->viewport(), Qt::LeftButton, {},
-                          QPoint(10, 8));  // the header row
+        QTest::mouseClick(w.recorderPanel().recordView->verticalHeader()->viewport(),
+                          Qt::LeftButton, {}, QPoint(10, 20));  // the number column
+        QTest::mouseClick(w.recorderPanel().recordView->horizontalHeader()->viewport(),
+                          Qt::LeftButton, {}, QPoint(10, 8));  // the header row
         QCOMPARE(clicks, 2);
         QCOMPARE(w.recorder().grid().row(), 3);
 
@@ -295,9 +302,11 @@ class RecordEditingTest : public QObject {
         // A right click opens the pop-up and keeps the row.
         bool popped = false;
         w.recorderPanel().recordView->onContextMenu = [&](const QPoint&) { popped = true; };
-        QTest::mouseClick(w.recorderPanel().recordView->viewport(), Qt::RightButton, {}, cellCentre(5));
-        QContextMenuEvent menu(QContextMenuEvent::Mouse, cellCentre(5),
-                               w.recorderPanel().recordView->viewport()->mapToGlobal(cellCentre(5)));
+        QTest::mouseClick(w.recorderPanel().recordView->viewport(), Qt::RightButton, {},
+                          cellCentre(5));
+        QContextMenuEvent menu(
+            QContextMenuEvent::Mouse, cellCentre(5),
+            w.recorderPanel().recordView->viewport()->mapToGlobal(cellCentre(5)));
         QApplication::sendEvent(w.recorderPanel().recordView->viewport(), &menu);
         QVERIFY(popped);
         QCOMPARE(w.recorder().grid().row(), 1);
@@ -310,7 +319,8 @@ class RecordEditingTest : public QObject {
         fillRecords(w, 5);
         auto highlighted = [&] {
             const QModelIndex current = w.recorderPanel().recordView->currentIndex();
-            const bool selected = w.recorderPanel().recordView->selectionModel()->isRowSelected(current.row());
+            const bool selected =
+                w.recorderPanel().recordView->selectionModel()->isRowSelected(current.row());
             return selected ? current.row() + 1 : -1;
         };
         w.recorder().grid().setRow(3);
@@ -340,7 +350,8 @@ class RecordEditingTest : public QObject {
         QCOMPARE(w.recorderPanel().delayField->value(), 2);
         QTest::keyClick(w.recorderPanel().delayField, Qt::Key_PageUp);
         QCOMPARE(w.recorderPanel().delayField->value(), 2);
-        QTest::keyClicks(w.recorderPanel().delayField, QStringLiteral("77"));  // its text cannot be typed
+        QTest::keyClicks(w.recorderPanel().delayField,
+                         QStringLiteral("77"));  // its text cannot be typed
         QCOMPARE(w.recorderPanel().delayField->value(), 2);
     }
 
@@ -351,7 +362,7 @@ class RecordEditingTest : public QObject {
         fillRecords(w, 2);
         w.recorder().grid().setRow(2);
         QCOMPARE(w.recorderPanel().delayField->value(), 1);  // loaded from record 2
-        duringPlayback(f, 2, [&] {  // also during a loop
+        duringPlayback(f, 2, [&] {                           // also during a loop
             w.recorderPanel().delayField->stepUp();
             QCOMPARE(w.recorder().grid().table().cellText(2, 9), std::string("2"));
             QCOMPARE(w.recorder().grid().table().cellText(1, 9), std::string("1"));

@@ -30,7 +30,8 @@ void writeFile(const QString& path, const QByteArray& bytes) {
 }
 
 bool recorderButtons(const MainWindow& w) {
-    return w.recorderPanel().playButton->isEnabled() && w.recorderPanel().beginButton->isEnabled() && w.recorderPanel().endButton->isEnabled();
+    return w.recorderPanel().playButton->isEnabled() &&
+           w.recorderPanel().beginButton->isEnabled() && w.recorderPanel().endButton->isEnabled();
 }
 
 }  // namespace
@@ -309,7 +310,8 @@ class StorageCommandsTest : public QObject {
         w.recorderPanel().recordCountField->setText(QString::number(records));
         std::vector<std::string> before;
         for (int r = 1; r <= std::max(records, 1); ++r)
-            for (int c = 0; c <= 9; ++c) before.push_back(w.recorder().grid().table().cellText(r, c));
+            for (int c = 0; c <= 9; ++c)
+                before.push_back(w.recorder().grid().table().cellText(r, c));
         const bool buttons = recorderButtons(w);
 
         w.downloadFromBoard();
@@ -324,7 +326,8 @@ class StorageCommandsTest : public QObject {
         QCOMPARE(w.recorder().grid().table().rowCount(), std::max(records, 1) + 1);
         std::vector<std::string> after;
         for (int r = 1; r <= std::max(records, 1); ++r)
-            for (int c = 0; c <= 9; ++c) after.push_back(w.recorder().grid().table().cellText(r, c));
+            for (int c = 0; c <= 9; ++c)
+                after.push_back(w.recorder().grid().table().cellText(r, c));
         QCOMPARE(after, before);
         QCOMPARE(w.recorder().grid().row(), row);
         QCOMPARE(w.recorderPanel().loopBox->isChecked(), loop);

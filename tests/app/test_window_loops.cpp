@@ -32,7 +32,8 @@ FakePort& portOf(MainWindow& w) {
 // "Pomoc" is never shown, and Qt counts a hidden action as disabled, so
 // only the two visible menus tell.
 bool menusEnabled(const MainWindow& w) {
-    return w.menus().fileMenu->menuAction()->isEnabled() && w.menus().editMenu->menuAction()->isEnabled();
+    return w.menus().fileMenu->menuAction()->isEnabled() &&
+           w.menus().editMenu->menuAction()->isEnabled();
 }
 
 // Idle: Play, Begin, End and Record enabled, Stop not, no loop.
@@ -59,24 +60,24 @@ class WindowLoopsTest : public QObject {
         const auto start = f.pacer.tickCount();
         auto shown = [&] {
             const RecorderPanel& p = w.recorderPanel();
-            return std::vector<bool>{p.playButton->isEnabled(), p.stopButton->isEnabled(),
-                                     p.beginButton->isEnabled(), p.endButton->isEnabled(),
+            return std::vector<bool>{p.playButton->isEnabled(),   p.stopButton->isEnabled(),
+                                     p.beginButton->isEnabled(),  p.endButton->isEnabled(),
                                      p.recordButton->isEnabled(), menusEnabled(w)};
         };
         std::vector<std::vector<bool>> seen;
         bool popupLive = false;
         f.pacer.at(start + 20, [&] {
             seen.push_back(shown());  // playing
-            popupLive = w.menus().popupMenu->isEnabled() &&
-                        w.menus().popupAddFromFileAction->isEnabled();
+            popupLive =
+                w.menus().popupMenu->isEnabled() && w.menus().popupAddFromFileAction->isEnabled();
             w.stop();
             seen.push_back(shown());  // stopping: the menus wait for the loop
         });
         w.play();
         seen.push_back(shown());  // idle
         QCOMPARE(seen, (std::vector<std::vector<bool>>{{false, true, false, false, false, false},
-                                                      {true, false, true, true, true, false},
-                                                      {true, false, true, true, true, true}}));
+                                                       {true, false, true, true, true, false},
+                                                       {true, false, true, true, true, true}}));
         QVERIFY(popupLive);  // the pop-up menu stays live while playing
     }
 
@@ -129,7 +130,6 @@ class WindowLoopsTest : public QObject {
         QCOMPARE(f.pacer.tickCount() - start, 200u);
     }
 
-
     void addFromFileDuringPlaybackJoinsTheRun() {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("one.vlm"));
@@ -147,13 +147,14 @@ class WindowLoopsTest : public QObject {
             f.dialogs.fileNames.push_back(path);
             w.menus().popupAddFromFileAction->trigger();
             // Playback keeps its buttons off while it runs.
-            QVERIFY(!w.recorderPanel().playButton->isEnabled() && !w.recorderPanel().beginButton->isEnabled() && !w.recorderPanel().endButton->isEnabled());
+            QVERIFY(!w.recorderPanel().playButton->isEnabled() &&
+                    !w.recorderPanel().beginButton->isEnabled() &&
+                    !w.recorderPanel().endButton->isEnabled());
         });
         w.play();
         QCOMPARE(framesByChannel1(portOf(w)), (std::vector<int>{110, 120, 200}));
         verifyIdle(w);
     }
-
 
     void closingDuringRecording() {
         WindowFixture f;
@@ -166,11 +167,11 @@ class WindowLoopsTest : public QObject {
         w.record();
         QVERIFY(!w.isVisible());
         QVERIFY(!w.recorder().loopState().loopActive);
-        QCOMPARE(w.recorder().grid().recordCount(), 1);  // the capture at once, none after the close
+        QCOMPARE(w.recorder().grid().recordCount(),
+                 1);  // the capture at once, none after the close
         QCOMPARE(portOf(w).written().size(), 9u);
         QCOMPARE(f.pacer.tickCount() - start, 200u);  // the running wait ran out
     }
-
 };
 
 QTEST_MAIN(WindowLoopsTest)

@@ -7,13 +7,13 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QHeaderView>
-#include <QScrollBar>
-#include <QTableView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -75,7 +75,8 @@ void editing(std::vector<Wire>& wires, const QString& command, const QString& bu
              const QString& menuItem, const QString& popupItem, const QKeySequence& key,
              const std::function<void(WindowFixture&)>& arrange,
              const std::function<void(WindowFixture&)>& check) {
-    if (!button.isEmpty()) wires.push_back({command + " button", button, How::Click, {}, arrange, check});
+    if (!button.isEmpty())
+        wires.push_back({command + " button", button, How::Click, {}, arrange, check});
     wires.push_back({command + " menu", menuItem, How::Trigger, {}, arrange, check});
     wires.push_back({command + " pop-up", popupItem, How::Trigger, {}, arrange, check});
     wires.push_back({command + " key", menuItem, How::Key, key, arrange, check});
@@ -87,13 +88,14 @@ std::vector<Wire> wires() {
     auto none = [](WindowFixture&) {};
     const auto ctrl = [](Qt::Key k) { return QKeySequence(Qt::CTRL | k); };
 
-    editing(w, "new", "newButton", "newAction", "popupNewAction", ctrl(Qt::Key_N),
-            [](WindowFixture& f) { f.window->recorderPanel().delayField->setValue(7); },
-            [](WindowFixture& f) {
-                QCOMPARE(count(f), 4);
-                QCOMPARE(row(f), 2);
-                QCOMPARE(cell(f, 2, kDelayColumn), 7);  // the new record, at the current row
-            });
+    editing(
+        w, "new", "newButton", "newAction", "popupNewAction", ctrl(Qt::Key_N),
+        [](WindowFixture& f) { f.window->recorderPanel().delayField->setValue(7); },
+        [](WindowFixture& f) {
+            QCOMPARE(count(f), 4);
+            QCOMPARE(row(f), 2);
+            QCOMPARE(cell(f, 2, kDelayColumn), 7);  // the new record, at the current row
+        });
     editing(w, "delete", "deleteButton", "deleteAction", "popupDeleteAction", ctrl(Qt::Key_D), none,
             [](WindowFixture& f) {
                 QCOMPARE(count(f), 2);
@@ -112,26 +114,27 @@ std::vector<Wire> wires() {
                 QVERIFY(f.window->recorder().clipboard().filled);
                 QCOMPARE(f.window->recorder().clipboard().cells[0], 121);
             });
-    editing(w, "paste", "pasteButton", "pasteAction", "popupPasteAction", ctrl(Qt::Key_V),
-            [](WindowFixture& f) {
-                f.window->recorder().goToLastRecord();
-                f.window->copyRecord();  // record 3
-                f.window->recorder().grid().setRow(1);
-            },
-            [](WindowFixture& f) {
-                QCOMPARE(count(f), 4);
-                QCOMPARE(cell(f, 2, 1), 131);  // after the current row
-                QCOMPARE(row(f), 1);
-            });
-    editing(w, "delete all", {}, "deleteAllAction", "popupDeleteAllAction", ctrl(Qt::Key_A),
-            none, [](WindowFixture& f) { QCOMPARE(count(f), 0); });
-    editing(w, "add from file", {}, "addFromFileAction", "popupAddFromFileAction",
-            ctrl(Qt::Key_F),
-            [](WindowFixture& f) { f.dialogs.fileNames.push_back(fileWithOneRecord()); },
-            [](WindowFixture& f) {
-                QCOMPARE(count(f), 4);
-                QCOMPARE(cell(f, 4, 1), 200);
-            });
+    editing(
+        w, "paste", "pasteButton", "pasteAction", "popupPasteAction", ctrl(Qt::Key_V),
+        [](WindowFixture& f) {
+            f.window->recorder().goToLastRecord();
+            f.window->copyRecord();  // record 3
+            f.window->recorder().grid().setRow(1);
+        },
+        [](WindowFixture& f) {
+            QCOMPARE(count(f), 4);
+            QCOMPARE(cell(f, 2, 1), 131);  // after the current row
+            QCOMPARE(row(f), 1);
+        });
+    editing(w, "delete all", {}, "deleteAllAction", "popupDeleteAllAction", ctrl(Qt::Key_A), none,
+            [](WindowFixture& f) { QCOMPARE(count(f), 0); });
+    editing(
+        w, "add from file", {}, "addFromFileAction", "popupAddFromFileAction", ctrl(Qt::Key_F),
+        [](WindowFixture& f) { f.dialogs.fileNames.push_back(fileWithOneRecord()); },
+        [](WindowFixture& f) {
+            QCOMPARE(count(f), 4);
+            QCOMPARE(cell(f, 4, 1), 200);
+        });
 
     auto open = [](WindowFixture& f) { f.dialogs.fileNames.push_back(fileWithOneRecord()); };
     auto opened = [](WindowFixture& f) {
@@ -154,17 +157,25 @@ std::vector<Wire> wires() {
     w.push_back({"save as key", "saveAsAction", How::Key, ctrl(Qt::Key_S), saveAs, saved});
     auto closed = [](WindowFixture& f) { QVERIFY(!f.window->isVisible()); };
     w.push_back({"exit menu", "exitAction", How::Trigger, {}, none, closed});
-    w.push_back({"exit key", "exitAction", How::Key, QKeySequence(Qt::ALT | Qt::Key_X), none,
-                 closed});
-    w.push_back({"about", "aboutAction", How::Trigger, {}, none,
-                 [](WindowFixture& f) { QCOMPARE(f.dialogs.dialogsShown, 1); }});
+    w.push_back(
+        {"exit key", "exitAction", How::Key, QKeySequence(Qt::ALT | Qt::Key_X), none, closed});
+    w.push_back({"about", "aboutAction", How::Trigger, {}, none, [](WindowFixture& f) {
+                     QCOMPARE(f.dialogs.dialogsShown, 1);
+                 }});
 
-    w.push_back({"play", "playButton", How::Click, {}, [](WindowFixture& f) { f.connect(); },
+    w.push_back({"play",
+                 "playButton",
+                 How::Click,
+                 {},
+                 [](WindowFixture& f) { f.connect(); },
                  [](WindowFixture& f) {
                      QCOMPARE(f.takeWritten().size(), 27u);  // three records, once
                      QCOMPARE(count(f), 3);
                  }});
-    w.push_back({"record", "recordButton", How::Click, {},
+    w.push_back({"record",
+                 "recordButton",
+                 How::Click,
+                 {},
                  [](WindowFixture& f) {
                      f.window->recorder().goToLastRecord();
                      f.pacer.at(f.pacer.tickCount(), [&f] { f.window->stop(); });
@@ -173,10 +184,16 @@ std::vector<Wire> wires() {
                      QCOMPARE(count(f), 4);  // appended behind the last row
                      QCOMPARE(row(f), 4);
                  }});
-    w.push_back({"begin", "beginButton", How::Click, {},
+    w.push_back({"begin",
+                 "beginButton",
+                 How::Click,
+                 {},
                  [](WindowFixture& f) { f.window->recorder().grid().setRow(3); },
                  [](WindowFixture& f) { QCOMPARE(row(f), 1); }});
-    w.push_back({"end", "endButton", How::Click, {},
+    w.push_back({"end",
+                 "endButton",
+                 How::Click,
+                 {},
                  [](WindowFixture& f) { f.window->recorder().grid().setRow(1); },
                  [](WindowFixture& f) { QCOMPARE(row(f), 3); }});
     w.push_back({"connect", "connectButton", How::Click, {}, none, [](WindowFixture& f) {
@@ -187,8 +204,10 @@ std::vector<Wire> wires() {
                      f.connect();
                      QCOMPARE(f.opened, std::vector<std::string>{"/dev/fake3"});
                  }});
-    w.push_back({"recorder toggle", "recorderToggleButton", How::Click, {}, none,
-                 [](WindowFixture& f) { QCOMPARE(f.window->outerHeight(), 292); }});
+    w.push_back(
+        {"recorder toggle", "recorderToggleButton", How::Click, {}, none, [](WindowFixture& f) {
+             QCOMPARE(f.window->outerHeight(), 292);
+         }});
     auto board = std::make_shared<std::unique_ptr<FakeBoard>>();
     auto withBoard = [board](WindowFixture& f) {
         f.connect();
@@ -198,13 +217,13 @@ std::vector<Wire> wires() {
         withBoard(f);
         (*board)->eeprom.fill(0);
     };
-    w.push_back({"download", "downloadButton", How::Click, {}, withEmptyImage,
-                 [board](WindowFixture& f) {
-                     QCOMPARE((*board)->readRequests, std::vector<int>{0});
-                     QVERIFY((*board)->writeRequests.empty());
-                     QCOMPARE(count(f), 0);  // an image that ends at once: no records
-                     board->reset();
-                 }});
+    w.push_back(
+        {"download", "downloadButton", How::Click, {}, withEmptyImage, [board](WindowFixture& f) {
+             QCOMPARE((*board)->readRequests, std::vector<int>{0});
+             QVERIFY((*board)->writeRequests.empty());
+             QCOMPARE(count(f), 0);  // an image that ends at once: no records
+             board->reset();
+         }});
     w.push_back({"upload", "uploadButton", How::Click, {}, withBoard, [board](WindowFixture& f) {
                      QCOMPARE((*board)->writeRequests, std::vector<int>{0});
                      QVERIFY((*board)->readRequests.empty());

@@ -1,7 +1,7 @@
 #include <QtTest>
 
-#include "recorder/record_grid.h"
 #include "record_patterns.h"
+#include "recorder/record_grid.h"
 
 using namespace velmora;
 using namespace velmora::test;

@@ -2,8 +2,8 @@
 #include <QSignalSpy>
 #include <QtTest>
 
-#include "recorder/record_grid.h"
 #include "record_patterns.h"
+#include "recorder/record_grid.h"
 #include "recorder/record_table_model.h"
 
 using namespace velmora;

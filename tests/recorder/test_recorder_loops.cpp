@@ -253,7 +253,8 @@ class TestRecorderLoops : public QObject {
             QCOMPARE(f.recorder.table().cell(k, kDelayColumn), 5);
         }
         QCOMPARE(f.host.frames.size(), 3u);  // a frame after each append
-        QCOMPARE(f.host.frameTimes(), (std::vector<std::uint32_t>{start, start + 100, start + 200}));
+        QCOMPARE(f.host.frameTimes(),
+                 (std::vector<std::uint32_t>{start, start + 100, start + 200}));
         QCOMPARE(f.pacer.tickCount() - start, 300u);
         verifyIdle(f.recorder);
     }

@@ -2,9 +2,9 @@
 
 #include <memory>
 
-#include "support/fake_port.h"
 #include "serial/port_names.h"
 #include "serial/serial_link.h"
+#include "support/fake_port.h"
 #include "support/virtual_pacer.h"
 
 using namespace velmora;

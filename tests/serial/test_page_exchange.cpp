@@ -2,9 +2,9 @@
 
 #include <memory>
 
+#include "serial/serial_link.h"
 #include "support/fake_board.h"
 #include "support/fake_port.h"
-#include "serial/serial_link.h"
 #include "support/virtual_pacer.h"
 
 using namespace velmora;
@@ -78,7 +78,8 @@ struct Rig {
     std::array<std::uint8_t, kPageSize> got{};
     PageResult exchange(bool reading, int pageNo,
                         const QByteArray& data = QByteArray(kPageSize, 0)) {
-        return reading ? readPage(link, pacer, got, pageNo) : writePage(link, pacer, pageOf(data), pageNo);
+        return reading ? readPage(link, pacer, got, pageNo)
+                       : writePage(link, pacer, pageOf(data), pageNo);
     }
 
     std::vector<Event> eventsOf(Event::Kind kind) const {
@@ -201,9 +202,7 @@ class TestPageExchange : public QObject {
         std::fill(std::begin(buf), std::end(buf), 0xEE);
         const QByteArray data(kPageSize, 1);
         QCOMPARE(readPage(rig.link, rig.pacer, buf, pageNo), PageResult::OutOfRange);
-        QCOMPARE(writePage(rig.link, rig.pacer, pageOf(data),
-                           pageNo),
-                 PageResult::OutOfRange);
+        QCOMPARE(writePage(rig.link, rig.pacer, pageOf(data), pageNo), PageResult::OutOfRange);
         QVERIFY(rig.port->events.empty());  // no byte, no DTR
         QCOMPARE(rig.port->reads, readsBefore);
         QCOMPARE(rig.pacer.sleeps.size(), std::size_t(0));
@@ -233,9 +232,7 @@ class TestPageExchange : public QObject {
         Rig rig;
         rig.answer(1, QByteArray::fromHex("4F4B04"));
         const QByteArray before = data;
-        QCOMPARE(writePage(rig.link, rig.pacer, pageOf(data),
-                           pageNo),
-                 PageResult::Ok);
+        QCOMPARE(writePage(rig.link, rig.pacer, pageOf(data), pageNo), PageResult::Ok);
         QCOMPARE(data, before);
         const auto writes = rig.eventsOf(Event::Write);
         QCOMPARE(writes.size(), std::size_t(3));
@@ -306,9 +303,7 @@ class TestPageExchange : public QObject {
         Rig rig;
         rig.answer(1, reply, std::uint32_t(delay));
         const QByteArray data = page(0x20, 1);
-        QCOMPARE(
-            int(writePage(rig.link, rig.pacer, pageOf(data), 3)),
-            result);
+        QCOMPARE(int(writePage(rig.link, rig.pacer, pageOf(data), 3)), result);
         rig.checkDtrFramesExchange();
     }
 
@@ -394,9 +389,7 @@ class TestPageExchange : public QObject {
             std::copy(data.begin(), data.end(), board.eeprom.begin() + pageNo * kPageSize);
         } else {
             board.afterWriteReply = vec(afterOk);
-            QCOMPARE(writePage(rig.link, rig.pacer,
-                               pageOf(data), pageNo),
-                     PageResult::Ok);
+            QCOMPARE(writePage(rig.link, rig.pacer, pageOf(data), pageNo), PageResult::Ok);
         }
         if (!stale.isEmpty()) rig.port->feed(vec(stale));
         board.lateReads[pageNo] = lateReplies;

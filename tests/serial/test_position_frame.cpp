@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "support/fake_port.h"
 #include "serial/serial_link.h"
+#include "support/fake_port.h"
 #include "support/virtual_pacer.h"
 
 using namespace velmora;

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <numeric>
 
-#include "support/fake_port.h"
 #include "serial/serial_link.h"
+#include "support/fake_port.h"
 #include "support/virtual_pacer.h"
 
 using namespace velmora;

@@ -3,9 +3,9 @@
 #include <optional>
 #include <vector>
 
-#include "storage/eeprom_image.h"
 #include "image_records.h"
 #include "recorder/record_table.h"
+#include "storage/eeprom_image.h"
 
 using namespace velmora;
 using velmora::test::Records;

@@ -5,11 +5,11 @@
 #include <memory>
 #include <vector>
 
+#include "image_records.h"
+#include "recorder/record_table.h"
 #include "storage/eeprom_transfer.h"
 #include "support/fake_board.h"
 #include "support/fake_port.h"
-#include "image_records.h"
-#include "recorder/record_table.h"
 #include "support/virtual_pacer.h"
 
 using namespace velmora;

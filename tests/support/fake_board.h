@@ -5,8 +5,8 @@
 #include <map>
 #include <vector>
 
-#include "support/fake_port.h"
 #include "serial/serial_link.h"
+#include "support/fake_port.h"
 
 namespace velmora::test {
 

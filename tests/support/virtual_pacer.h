@@ -12,7 +12,7 @@ namespace velmora::test {
 // A clock that moves only when someone sleeps (or a fake port waits), so
 // timing is exact and a test of a 20-minute wait takes no time at all.
 class VirtualPacer final : public Pacer {
-public:
+  public:
     std::uint32_t tickCount() override { return now_; }
     void sleep(std::uint32_t ms) override;
     void pump() override;
@@ -26,7 +26,7 @@ public:
     std::vector<std::uint32_t> sleeps;  // every sleep asked for, in order
     int pumps = 0;
 
-private:
+  private:
     std::uint32_t now_ = 1000;
     std::multimap<std::uint32_t, std::function<void()>> scheduled_;
 };

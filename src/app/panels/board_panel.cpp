@@ -15,8 +15,8 @@ BoardPanel::BoardPanel(QWidget* parent) : QGroupBox(parent) {
     setObjectName(QStringLiteral("boardPanel"));
     recorderToggleButton =
         placeButton(this, QStringLiteral("recorderToggleButton"), kHideRecorder, 10, 12, 113, 29);
-    downloadButton =
-        placeButton(this, QStringLiteral("downloadButton"), QStringLiteral("Wczytaj"), 8, 48, 57, 25);
+    downloadButton = placeButton(this, QStringLiteral("downloadButton"), QStringLiteral("Wczytaj"),
+                                 8, 48, 57, 25);
     uploadButton =
         placeButton(this, QStringLiteral("uploadButton"), QStringLiteral("Ładuj"), 72, 48, 51, 23);
     showConnected(false);

@@ -97,11 +97,10 @@ RecorderPanel::RecorderPanel(QWidget* parent, RecordGrid& grid)
     loopBox = place(new QCheckBox(QStringLiteral("Pętla"), this), 444, 56, 53, 13);
     loopBox->setObjectName(QStringLiteral("loopBox"));
 
-    QWidget* tabOrder[] = {recordView,  newButton,   deleteButton, copyButton, pasteButton,
-                           cutButton,   playButton,  stopButton,   beginButton, recordButton,
-                           endButton,   delayField,  recordCountField, loopBox};
-    for (std::size_t i = 1; i < std::size(tabOrder); ++i)
-        setTabOrder(tabOrder[i - 1], tabOrder[i]);
+    QWidget* tabOrder[] = {recordView, newButton,  deleteButton,     copyButton,  pasteButton,
+                           cutButton,  playButton, stopButton,       beginButton, recordButton,
+                           endButton,  delayField, recordCountField, loopBox};
+    for (std::size_t i = 1; i < std::size(tabOrder); ++i) setTabOrder(tabOrder[i - 1], tabOrder[i]);
     showState(ControlStates{}, 0, false);
 }
 

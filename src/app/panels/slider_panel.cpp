@@ -42,7 +42,8 @@ SliderPanel::SliderPanel(QWidget* parent) : QGroupBox(QStringLiteral("Suwaki"), 
         sliders[std::size_t(i)] = slider;
         recBoxes[std::size_t(i)] = rec;
         readouts[std::size_t(i)] = readout;
-        connect(slider, &ChannelSlider::moved, this, [this, channel] { emit sliderMoved(channel); });
+        connect(slider, &ChannelSlider::moved, this,
+                [this, channel] { emit sliderMoved(channel); });
         if (previousSlider) setTabOrder(previousSlider, slider);
         previousSlider = slider;
     }
