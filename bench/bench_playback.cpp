@@ -58,8 +58,7 @@ void fill(MainWindow& w, int records, int delay) {
         record[kDelayCell] = delay;
         cells.push_back(record);
     }
-    w.recorder().clearTable();
-    w.recorder().appendRecords(std::move(cells));
+    w.recorder().replaceRecords(std::move(cells), "bench");
 }
 
 double frameSpanSeconds(const QString& log) {

@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <algorithm>
 
 namespace velmora {
@@ -31,9 +32,31 @@ DialogService::Answer QtDialogService::message(QWidget* parent, const QString& t
     box.setWindowTitle(caption);
     box.setText(text);
     box.setIcon(boxIcon(icon));
-    box.setStandardButtons(buttons == Buttons::OkCancel ? QMessageBox::Ok | QMessageBox::Cancel
-                                                        : QMessageBox::Ok);
-    return box.exec() == QMessageBox::Ok ? Answer::Ok : Answer::Cancel;
+    switch (buttons) {
+        case Buttons::Ok:
+            box.setStandardButtons(QMessageBox::Ok);
+            break;
+        case Buttons::OkCancel:
+            box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+            break;
+        case Buttons::YesNoCancel:
+            box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+            // In Polish whether or not Qt's own catalogue is there.
+            box.button(QMessageBox::Yes)->setText(QStringLiteral("Tak"));
+            box.button(QMessageBox::No)->setText(QStringLiteral("Nie"));
+            box.button(QMessageBox::Cancel)->setText(QStringLiteral("Anuluj"));
+            break;
+    }
+    switch (box.exec()) {
+        case QMessageBox::Ok:
+            return Answer::Ok;
+        case QMessageBox::Yes:
+            return Answer::Yes;
+        case QMessageBox::No:
+            return Answer::No;
+        default:
+            return Answer::Cancel;
+    }
 }
 
 void QtDialogService::notify(QWidget* parent, const QString& text, const QString& caption,

@@ -22,8 +22,8 @@ class ProgressBox {
 class DialogService {
   public:
     enum class Icon { None, Error, Information };
-    enum class Buttons { Ok, OkCancel };
-    enum class Answer { Ok, Cancel };
+    enum class Buttons { Ok, OkCancel, YesNoCancel };
+    enum class Answer { Ok, Cancel, Yes, No };
 
     virtual ~DialogService() = default;
     virtual Answer message(QWidget* parent, const QString& text, const QString& caption, Icon icon,

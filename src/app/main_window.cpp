@@ -113,6 +113,11 @@ std::vector<MenuItem> MainWindow::menuTable() {
         {P::File, nullptr, {}, "-", {}, {}},
         {P::File, &M::exitAction, "exitAction", "Koniec", "Alt+X",
          command(&MainWindow::exitProgram)},
+        {P::Edit, &M::undoAction, "undoAction", "Cofnij", "Ctrl+Z", command(&MainWindow::undo),
+         false},
+        {P::Edit, &M::redoAction, "redoAction", "Ponów", "Ctrl+Y; Ctrl+Shift+Z",
+         command(&MainWindow::redo), false},
+        {P::Edit, nullptr, {}, "-", {}, {}},
         {P::Edit, &M::newAction, "newAction", "&Nowy rekord", "Ctrl+N",
          command(&MainWindow::newRecord)},
         {P::Edit, &M::cutAction, "cutAction", "Wytnij", "Ctrl+X", command(&MainWindow::cutRecord)},
@@ -135,6 +140,11 @@ std::vector<MenuItem> MainWindow::menuTable() {
          "O programie...",
          {},
          command(&MainWindow::showAbout)},
+        {P::Popup, &M::popupUndoAction, "popupUndoAction", "Undo", "Ctrl+Z",
+         command(&MainWindow::undo), false},
+        {P::Popup, &M::popupRedoAction, "popupRedoAction", "Redo", "Ctrl+Y; Ctrl+Shift+Z",
+         command(&MainWindow::redo), false},
+        {P::Popup, nullptr, {}, "-", {}, {}},
         {P::Popup, &M::popupNewAction, "popupNewAction", "New part", "Ctrl+N",
          command(&MainWindow::newRecord)},
         {P::Popup, &M::popupCutAction, "popupCutAction", "Cut", "Ctrl+X",
@@ -174,6 +184,8 @@ void MainWindow::wireControls() {
     connect(panel.delayField, &QSpinBox::valueChanged, this, command(&MainWindow::writeDelayBack));
     connect(sliderPanel_, &SliderPanel::sliderMoved, this,
             [this](int channel) { runGuarded([this, channel] { sliderMoved(channel); }); });
+    connect(sliderPanel_, &SliderPanel::sliderReleased, this,
+            [this] { runGuarded([this] { recorder_.endSliderGesture(); }); });
     connect(clockPanel_->clockTimer, &QTimer::timeout, this, command(&MainWindow::updateClock));
     panel.recordView->runGuarded = [this](const std::function<void()>& f) { runGuarded(f); };
     panel.recordView->onContextMenu = [this](const QPoint& at) { menus_.popupMenu->exec(at); };
@@ -195,6 +207,10 @@ int MainWindow::delayTicks() const {
 
 bool MainWindow::loopBoxTicked() const {
     return recorderPanel_->loopBox->isChecked();
+}
+
+void MainWindow::setLoopBoxTicked(bool ticked) {
+    recorderPanel_->loopBox->setChecked(ticked);
 }
 
 void MainWindow::setDelayTicks(int ticks) {
@@ -220,9 +236,24 @@ void MainWindow::sendSliderPositions() {
 void MainWindow::showRecorderState() {
     const ControlStates controls = recorder_.controls();
     recorderPanel_->showState(controls, recorder_.recordCount(), recorder_.clipboard().filled);
-    if (menus_.pasteAction) menus_.pasteAction->setEnabled(recorder_.clipboard().filled);
+    // The window's caption carries a leading "*" while there is unsaved work.
+    setWindowTitle((recorder_.modified() ? QStringLiteral("*") : QString()) +
+                   QStringLiteral("Program obsługi Velmora"));
+    if (!menus_.editMenu) return;  // still being built
+    menus_.pasteAction->setEnabled(recorder_.clipboard().filled);
     for (QMenu* menu : {menus_.fileMenu, menus_.editMenu, menus_.helpMenu})
-        if (menu) menu->menuAction()->setEnabled(controls.menus);
+        menu->menuAction()->setEnabled(controls.menus);
+    // Undo and redo name the step they take.
+    const QString undoName = QString::fromStdString(recorder_.undoName());
+    const QString redoName = QString::fromStdString(recorder_.redoName());
+    auto show = [](QAction* action, const QString& caption, const QString& step, bool can) {
+        action->setText(can ? caption + QStringLiteral(": ") + step : caption);
+        action->setEnabled(can);
+    };
+    show(menus_.undoAction, QStringLiteral("Cofnij"), undoName, recorder_.canUndo());
+    show(menus_.redoAction, QStringLiteral("Ponów"), redoName, recorder_.canRedo());
+    show(menus_.popupUndoAction, QStringLiteral("Undo"), undoName, recorder_.canUndo());
+    show(menus_.popupRedoAction, QStringLiteral("Redo"), redoName, recorder_.canRedo());
 }
 
 // ---- the commands the window keeps ----
@@ -271,6 +302,19 @@ void MainWindow::exitProgram() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+    // Unsaved records are not dropped without a word. An empty table has
+    // nothing a file could keep, so it asks nothing.
+    if (recorder_.modified() && recorder_.recordCount() > 0) {
+        const auto answer = dialogs_.message(
+            this, QStringLiteral("Zapisać zmiany w sekwencji?"), QStringLiteral("Velmora"),
+            DialogService::Icon::Information, DialogService::Buttons::YesNoCancel);
+        const bool close = answer == DialogService::Answer::No ||
+                           (answer == DialogService::Answer::Yes && saveAs());
+        if (!close) {
+            event->ignore();
+            return;
+        }
+    }
     // A running loop returns at its next check; the program ends after it.
     recorder_.stopForClose();
     event->accept();

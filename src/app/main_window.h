@@ -78,6 +78,8 @@ class MainWindow : public QMainWindow, private RecorderHost {
     void goToLastRecord() { recorder_.goToLastRecord(); }
     void loadCurrentRecord() { recorder_.loadCurrentRecord(); }
     void writeDelayBack();
+    void undo() { recorder_.undo(); }
+    void redo() { recorder_.redo(); }
     void play() { recorder_.play(); }
     void stop() { recorder_.stop(); }
     void record() { recorder_.record(); }
@@ -107,6 +109,7 @@ class MainWindow : public QMainWindow, private RecorderHost {
     RecFlags recFlags() const override;
     int delayTicks() const override;
     bool loopBoxTicked() const override;
+    void setLoopBoxTicked(bool ticked) override;
     void setDelayTicks(int ticks) override;
     void setSliderPosition(int channel, int position) override;
     bool portOpen() const override;
@@ -127,6 +130,7 @@ class MainWindow : public QMainWindow, private RecorderHost {
     void setOuterHeight(int height);
 
     // File commands' parts.
+    bool saveAs();  // true once the file is written
     ReadResult readSequence(const QString& path);
     void reportUnreadable(const QString& path, const QString& why);
     void appendRecords(std::vector<RecordCells> records);

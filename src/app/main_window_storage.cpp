@@ -5,6 +5,7 @@
 
 #include "app/main_window.h"
 #include "app/panels/recorder_panel.h"
+#include "recorder/recorder_steps.h"
 #include "storage/eeprom_image.h"
 #include "storage/eeprom_transfer.h"
 #include "storage/sequence_file.h"
@@ -17,20 +18,28 @@ const QString kSuffix = QStringLiteral("vlm");
 }  // namespace
 
 void MainWindow::saveSequenceAs() {
+    saveAs();
+}
+
+bool MainWindow::saveAs() {
     if (recorder_.recordCount() <= 0) {
         dialogs_.message(this, QStringLiteral("Lista jest pusta."), QStringLiteral("Komunikat"),
                          DialogService::Icon::None, DialogService::Buttons::Ok);
-        return;
+        return false;
     }
     const auto path = dialogs_.saveFileName(this, kFilter, kSuffix);
-    if (!path) return;
+    if (!path) return false;
     // The file is written whole or not at all: the old one stays until the
     // new one is safely on disk.
     const SaveResult saved = saveSequenceFile(*path, recorder_.table());
-    if (!saved.ok)
+    if (!saved.ok) {
         dialogs_.message(
             this, QStringLiteral("Nie można zapisać pliku %1:\n%2").arg(*path, saved.errorText),
             QStringLiteral("Błąd"), DialogService::Icon::Error, DialogService::Buttons::Ok);
+        return false;
+    }
+    recorder_.markSaved();
+    return true;
 }
 
 void MainWindow::openSequence() {
@@ -43,9 +52,12 @@ void MainWindow::openSequence() {
         if (!read.tooLarge) reportUnreadable(*path, read.errorText);
         return;
     }
-    recorder_.clearTable();
-    appendRecords(std::move(read.records));
-    if (!read.ok) reportUnreadable(*path, read.errorText);
+    // Nothing is asked: undo brings the replaced table back.
+    recorder_.replaceRecords(std::move(read.records), kOpenStep);
+    if (read.ok)
+        recorder_.markSaved();
+    else
+        reportUnreadable(*path, read.errorText);
 }
 
 void MainWindow::addFromFile() {
@@ -142,9 +154,7 @@ void MainWindow::downloadFromBoard() {
                          DialogService::Buttons::Ok);
         return;
     }
-    if (result.loopFlag) recorderPanel_->loopBox->setChecked(*result.loopFlag);
-    recorder_.clearTable();
-    appendRecords(std::move(result.records));
+    recorder_.replaceRecords(std::move(result.records), kDownloadStep, result.loopFlag);
 }
 
 }  // namespace velmora

@@ -55,7 +55,7 @@ MainMenus buildMenus(QMenuBar& bar, QWidget& popupParent, const std::vector<Menu
         QAction* action = menu ? menu->addAction(item.caption) : bar.addAction(item.caption);
         action->setObjectName(item.objectName);
         if (!item.shortcut.isEmpty()) {
-            action->setShortcut(QKeySequence(item.shortcut));
+            action->setShortcuts(QKeySequence::listFromString(item.shortcut));
             router.add(item.place == MenuPlace::Popup ? ShortcutRouter::Table::PopupMenu
                                                       : ShortcutRouter::Table::MainMenu,
                        action, menu);

@@ -21,6 +21,8 @@ struct MainMenus {
     QAction* saveAsAction = nullptr;
     QAction* exitAction = nullptr;
     QMenu* editMenu = nullptr;
+    QAction* undoAction = nullptr;
+    QAction* redoAction = nullptr;
     QAction* newAction = nullptr;
     QAction* cutAction = nullptr;
     QAction* copyAction = nullptr;
@@ -31,6 +33,8 @@ struct MainMenus {
     QMenu* helpMenu = nullptr;
     QAction* aboutAction = nullptr;
     QMenu* popupMenu = nullptr;
+    QAction* popupUndoAction = nullptr;
+    QAction* popupRedoAction = nullptr;
     QAction* popupNewAction = nullptr;
     QAction* popupCutAction = nullptr;
     QAction* popupCopyAction = nullptr;
@@ -44,7 +48,8 @@ struct MainMenus {
 enum class MenuPlace { File, Edit, Help, Bar, Popup };
 
 // One line of the menus' table. A caption of "-" is a separator; an item
-// without a handler does nothing and starts disabled.
+// without a handler does nothing and starts disabled. The shortcut may name
+// several keys, separated by "; ".
 struct MenuItem {
     MenuPlace place;
     QAction* MainMenus::*kept;  // the member that keeps the item, or null

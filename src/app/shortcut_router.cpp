@@ -18,11 +18,10 @@ ShortcutRouter::~ShortcutRouter() {
 }
 
 void ShortcutRouter::add(Table table, QAction* action, QMenu* menu) {
-    if (action->shortcut().isEmpty()) return;
     // Shown in the menu, handled here only.
     action->setShortcutContext(Qt::WidgetShortcut);
-    (table == Table::PopupMenu ? popupMenu_ : mainMenu_)
-        .push_back({action->shortcut(), action, menu});
+    for (const QKeySequence& key : action->shortcuts())
+        (table == Table::PopupMenu ? popupMenu_ : mainMenu_).push_back({key, action, menu});
 }
 
 bool ShortcutRouter::runFrom(const std::vector<Entry>& table, const QKeySequence& key) {

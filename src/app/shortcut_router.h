@@ -27,8 +27,8 @@ class ShortcutRouter : public QObject {
     ShortcutRouter(QWidget* window, std::function<bool()> gridFocused);
     ~ShortcutRouter() override;
 
-    // `action` sits in `menu` (of the bar or the pop-up); its key is its own
-    // shortcut, shown in the menu but never handled by Qt.
+    // `action` sits in `menu` (of the bar or the pop-up); its keys are its
+    // own shortcuts, shown in the menu but never handled by Qt.
     void add(Table table, QAction* action, QMenu* menu);
 
     // Runs the item the key belongs to; true when one ran.

@@ -33,6 +33,10 @@ void RecordGrid::userKeyMove(int r) {
     if (onClick) onClick();
 }
 
+void RecordGrid::placeRow(int r) {
+    moveSilently(std::clamp(r, 1, table_.rowCount() - 1));
+}
+
 void RecordGrid::clampRow() {
     moveSilently(std::clamp(row_, 1, table_.rowCount() - 1));
 }

@@ -41,6 +41,9 @@ class RecordGrid {
 
     // Keeps the current row inside the grid after rows went away (no click).
     void clampRow();
+    // Makes row r current, or the nearest row the grid has, without the
+    // click event: nothing is loaded.
+    void placeRow(int r);
 
   private:
     void moveSilently(int r);

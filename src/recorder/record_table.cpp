@@ -133,6 +133,37 @@ void RecordTable::clear() {
     if (listener_) listener_->reset();
 }
 
+std::vector<RecordCells> RecordTable::swapRecords(std::vector<RecordCells>&& records) {
+    if (records.size() > static_cast<std::size_t>(std::numeric_limits<int>::max()))
+        throwOutOfRange();
+    if (listener_) listener_->aboutToReset();
+    std::vector<RecordCells> previous;
+    if (count_ > 0) previous.swap(rows_);
+    if (records.empty()) {
+        // The empty table's blank row 1.
+        rows_.assign(1, kBlankRow);
+        count_ = 0;
+    } else {
+        rows_.swap(records);
+        count_ = static_cast<int>(rows_.size());
+    }
+    if (listener_) listener_->reset();
+    return previous;
+}
+
+std::vector<RecordCells> RecordTable::takeLastRecords(int n) {
+    if (n < 0 || n > count_) throwOutOfRange();
+    if (n == 0) return {};
+    if (n == count_) return swapRecords({});
+    const int first = count_ - n + 1;
+    if (listener_) listener_->aboutToRemoveRows(first, n);
+    std::vector<RecordCells> taken(rows_.end() - n, rows_.end());
+    rows_.resize(rows_.size() - static_cast<std::size_t>(n));
+    count_ -= n;
+    if (listener_) listener_->rowsRemoved(first, n);
+    return taken;
+}
+
 void RecordTable::appendRecords(std::vector<RecordCells>&& records) {
     if (count_ != 0 || records.empty() ||
         records.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) {

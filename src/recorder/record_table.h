@@ -66,6 +66,13 @@ class RecordTable {
     // vector over as it is, so a big file costs the table's size only once.
     void appendRecords(std::vector<RecordCells>&& records);
 
+    // Puts `records` in place of the table's records, which come back: no
+    // record is copied either way, so a whole table can be kept aside (for
+    // undo) at no cost. An empty vector leaves the table empty.
+    std::vector<RecordCells> swapRecords(std::vector<RecordCells>&& records);
+    // Removes the last `n` records and gives them back.
+    std::vector<RecordCells> takeLastRecords(int n);
+
     // The text of column 0..9 in the header row.
     static std::string headerText(int col);
 

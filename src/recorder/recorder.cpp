@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <utility>
 
+#include "recorder/recorder_steps.h"
+
 namespace velmora {
 
 Recorder::Recorder(Pacer& pacer, RecorderHost& host) : pacer_(pacer), host_(host) {
@@ -12,14 +14,22 @@ Recorder::Recorder(Pacer& pacer, RecorderHost& host) : pacer_(pacer), host_(host
 
 void Recorder::newRecord() {
     if (editingLocked()) return;
-    insertNewRecord(table(), grid_.row(), host_.sliderValues(), host_.recFlags(),
-                    host_.delayTicks());
+    StepScope step(*this, kNewStep);
+    settleChanges();
+    const int row = grid_.row();
+    insertNewRecord(table(), row, host_.sliderValues(), host_.recFlags(), host_.delayTicks());
+    addChange(recordInserted(row, table().record(row)));
     host_.showRecorderState();
 }
 
 void Recorder::deleteRecord() {
     if (editingLocked() || recordCount() == 0) return;
+    StepScope step(*this, kDeleteStep);
+    settleChanges();
+    const int row = grid_.row();
+    const RecordCells cells = table().record(row);
     deleteCurrentRecord(grid_);
+    addChange(recordRemoved(row, cells));
     host_.showRecorderState();
 }
 
@@ -34,6 +44,7 @@ void Recorder::copyRecord() {
 }
 
 void Recorder::cutRecord() {
+    StepScope step(*this, kCutStep);
     // Deliberate: while a loop runs, Cut only copies (Delete holds back).
     copyRecord();
     deleteRecord();
@@ -41,17 +52,25 @@ void Recorder::cutRecord() {
 
 void Recorder::pasteRecord() {
     if (editingLocked() || !clipboard_.filled) return;
+    StepScope step(*this, kPasteStep);
+    settleChanges();
+    const int at = recordCount() == 0 ? 1 : grid_.row() + 1;
     pasteRecordAfter(table(), grid_.row(), clipboard_.cells);
+    addChange(recordInserted(at, clipboard_.cells));
     host_.showRecorderState();
 }
 
 void Recorder::deleteAllRecords() {
     if (editingLocked() || recordCount() == 0) return;
+    StepScope step(*this, kDeleteAllStep);
     clearTable();
 }
 
 void Recorder::clearTable() {
-    clearRecordTable(grid_);
+    // The records go into the step whole, moved, not copied.
+    settleChanges();
+    addChange(recordsReplaced(table().swapRecords({})));
+    grid_.placeRow(1);
     host_.showRecorderState();
 }
 
@@ -65,6 +84,9 @@ void Recorder::goToLastRecord() {
 
 void Recorder::loadCurrentRecord() {
     if (editingLocked() || recordCount() == 0) return;
+    // A value the controls cannot show comes back limited into the record:
+    // those write-backs are one step.
+    StepScope step(*this, kLoadStep);
     // Each control runs its change handler as it is set, and those may write
     // the limited value back into the record: read the row afresh each time.
     host_.setDelayTicks(table().strictRead(grid_.row(), kDelayColumn));
@@ -77,16 +99,32 @@ void Recorder::loadCurrentRecord() {
 void Recorder::writeDelayBack(int ticks) {
     // Deliberate: also while a loop runs, into whatever row is current.
     if (recordCount() == 0) return;
+    StepScope step(*this, kDelayStep);
+    touchRow(grid_.row());
     table().write(grid_.row(), kDelayColumn, ticks);
 }
 
 void Recorder::writeSliderValue(int channel, int value) {
     if (!host_.recFlags()[std::size_t(channel - 1)] || recordCount() == 0) return;
+    // A drag writes at every notification; all of them are one step, open
+    // until the drag ends. Inside another command (a record being loaded)
+    // the write is part of that command's step.
+    const std::string name = sliderStep(channel);
+    if (!open_ || (open_->gesture && open_->step.name != name)) {
+        closeGesture();
+        beginStep(name);
+        open_->gesture = true;
+    }
+    touchRow(grid_.row());
     table().write(grid_.row(), channel, value);
+    host_.showRecorderState();
 }
 
 void Recorder::appendRecords(std::vector<RecordCells> records) {
+    StepScope step(*this, kAddFromFileStep);
+    const int before = recordCount();
     table().appendRecords(std::move(records));
+    noteAppended(recordCount() - before);
     // Records a file brings while recording bring Play, Begin and End back,
     // as an append would; during playback they only join the run.
     if (loop_.phase() == LoopPhase::Recording && recordCount() > 0) loop_.transportReleased = true;

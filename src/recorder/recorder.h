@@ -1,11 +1,15 @@
 #pragma once
 
+#include <map>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "core/channels.h"
 #include "core/pacer.h"
 #include "recorder/loop_state.h"
 #include "recorder/record_grid.h"
+#include "recorder/undo_history.h"
 
 namespace velmora {
 
@@ -19,6 +23,8 @@ class RecorderHost {
     virtual RecFlags recFlags() const = 0;
     virtual int delayTicks() const = 0;
     virtual bool loopBoxTicked() const = 0;
+    // A download (and undoing one) sets the loop box.
+    virtual void setLoopBoxTicked(bool ticked) = 0;
     // Loading a record puts its values into the controls. The delay field
     // limits its value to 1..65000; a slider's position is already limited.
     // Either runs its own change handler before returning when it changes.
@@ -90,8 +96,28 @@ class Recorder {
     // memory runs out the table and its view stay as they were and
     // std::bad_alloc leaves.
     void appendRecords(std::vector<RecordCells> records);
-    // An empty table: no records, row 1 blank and current.
-    void clearTable();
+    // The records of a file or the board in place of the table's (Open, a
+    // download), row 1 current; with `loop` the loop box is set too. The
+    // records that go are kept, not copied, for undo.
+    void replaceRecords(std::vector<RecordCells> records, const std::string& stepName,
+                        std::optional<bool> loop = {});
+
+    // Undo and redo. Every change of the table that a command makes is one
+    // step; neither does anything while a loop runs, and neither moves a
+    // slider or sends a frame.
+    void undo();
+    void redo();
+    bool canUndo() const;
+    bool canRedo() const;
+    // The step the next undo or redo takes ("Kasuj wszystkie"), or "".
+    std::string undoName() const;
+    std::string redoName() const;
+    // The table differs from what was last saved or opened.
+    bool modified() const;
+    void markSaved();
+    const UndoHistory& history() const { return history_; }
+    // A slider's drag or key press ended: what it wrote is one step.
+    void endSliderGesture();
 
     // The loops. play() and record() return when their loop has.
     void play();
@@ -103,6 +129,42 @@ class Recorder {
   private:
     class LoopFrame;
 
+    // Collects what a command changes into one step (or into the step of
+    // the command it runs inside).
+    class StepScope {
+      public:
+        StepScope(Recorder& recorder, const std::string& name);
+        ~StepScope();
+        StepScope(const StepScope&) = delete;
+        StepScope& operator=(const StepScope&) = delete;
+
+      private:
+        Recorder& recorder_;
+    };
+
+    // The step a command is building. Commands that run inside another
+    // one's scope (inside a recording run) join its step.
+    struct OpenStep {
+        UndoStep step;
+        int depth = 0;
+        std::map<int, RecordCells> changedRows;  // row -> its cells before the step
+        int appended = 0;                        // records appended, not yet a change
+        bool gesture = false;                    // a slider's writes, open until it ends
+    };
+
+    void clearTable();
+    void endRecordingStep();
+    void beginStep(const std::string& name);
+    void endStep();
+    void closeGesture();
+    // The command is about to change the cells of record `row`.
+    void touchRow(int row);
+    // The command is about to insert, remove or replace records: the cell
+    // changes so far become changes of their own first.
+    void settleChanges();
+    void noteAppended(int count);
+    void addChange(std::unique_ptr<TableChange> change);
+
     void runPlaybackLoop();
     void runRecordingLoop();
     void playRecord(int row);
@@ -113,6 +175,9 @@ class Recorder {
     RecordGrid grid_;
     LoopState loop_;
     Clipboard clipboard_;
+    UndoHistory history_;
+    std::optional<OpenStep> open_;
+    bool recordingStepOpen_ = false;
 };
 
 }  // namespace velmora

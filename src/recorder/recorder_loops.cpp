@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "recorder/recorder.h"
+#include "recorder/recorder_steps.h"
 
 namespace velmora {
 
@@ -46,12 +47,29 @@ void Recorder::play() {
 }
 
 void Recorder::record() {
-    LoopFrame frame(*this, LoopState::Kind::Recording);
-    runRecordingLoop();
+    // The whole run, from Record to Stop, is one step; what other commands
+    // change meanwhile joins it.
+    beginStep(kRecordingStep);
+    recordingStepOpen_ = true;
+    try {
+        LoopFrame frame(*this, LoopState::Kind::Recording);
+        runRecordingLoop();
+    } catch (...) {
+        endRecordingStep();
+        throw;
+    }
+    endRecordingStep();
+}
+
+void Recorder::endRecordingStep() {
+    if (!recordingStepOpen_) return;
+    recordingStepOpen_ = false;
+    endStep();
 }
 
 void Recorder::stop() {
     loop_.loopActive = false;
+    endRecordingStep();
     host_.showRecorderState();
 }
 
@@ -137,6 +155,7 @@ void Recorder::runRecordingLoop() {
                 grid_.setRow(row + 1);
                 row = grid_.row();
             }
+            touchRow(row);
             const ChannelValues sliders = host_.sliderValues();
             const RecFlags rec = host_.recFlags();
             for (int channel = 1; channel <= kChannelCount; ++channel)
@@ -145,6 +164,7 @@ void Recorder::runRecordingLoop() {
             table().write(row, kDelayColumn, host_.delayTicks());
         } else {
             table().appendRecordRow();
+            noteAppended(1);
             loop_.transportReleased = true;
             fillAppendedRecord(table(), host_.sliderValues(), host_.recFlags(), host_.delayTicks());
             grid_.setRow(recordCount());

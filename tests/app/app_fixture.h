@@ -72,8 +72,8 @@ struct WindowFixture {
     std::size_t seen_ = 0;
 };
 
-// Puts `n` records into the window's table as a loaded file would: channel c
-// of record k is 100 + 10k + c, the delay `delay`.
+// Puts `n` records into the window's table as an opened file would: channel
+// c of record k is 100 + 10k + c, the delay `delay`; nothing unsaved.
 inline void fillRecords(MainWindow& w, int n, int delay = 1) {
     std::vector<RecordCells> records;
     for (int k = 1; k <= n; ++k) {
@@ -83,6 +83,7 @@ inline void fillRecords(MainWindow& w, int n, int delay = 1) {
         records.push_back(cells);
     }
     w.recorder().appendRecords(std::move(records));
+    w.recorder().markSaved();
 }
 
 // Runs `action` once, inside a pump of a running playback, when the

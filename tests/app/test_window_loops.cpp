@@ -162,6 +162,8 @@ class WindowLoopsTest : public QObject {
         f.connect();
         w.show();
         w.recorderPanel().delayField->setValue(10);
+        // The record captured so far is unsaved: the user closes without saving.
+        f.dialogs.answers.push_back(DialogService::Answer::No);
         const auto start = f.pacer.tickCount();
         f.pacer.at(start + 50, [&] { w.close(); });
         w.record();

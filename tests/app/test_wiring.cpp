@@ -136,6 +136,28 @@ std::vector<Wire> wires() {
             QCOMPARE(cell(f, 4, 1), 200);
         });
 
+    // The delay field's write-back is a step no other command can make.
+    auto stepTheDelay = [](WindowFixture& f) { f.window->recorderPanel().delayField->stepUp(); };
+    editing(w, "undo", {}, "undoAction", "popupUndoAction", ctrl(Qt::Key_Z), stepTheDelay,
+            [](WindowFixture& f) {
+                QCOMPARE(count(f), 3);
+                QCOMPARE(cell(f, 2, kDelayColumn), 1);
+                QVERIFY(f.window->recorder().canRedo());
+            });
+    auto stepTheDelayAndUndo = [stepTheDelay](WindowFixture& f) {
+        stepTheDelay(f);
+        f.window->recorder().undo();
+    };
+    auto redone = [](WindowFixture& f) {
+        QCOMPARE(count(f), 3);
+        QCOMPARE(cell(f, 2, kDelayColumn), 2);
+        QVERIFY(!f.window->recorder().canRedo());
+    };
+    editing(w, "redo", {}, "redoAction", "popupRedoAction", ctrl(Qt::Key_Y), stepTheDelayAndUndo,
+            redone);
+    w.push_back({"redo, the other key", "redoAction", How::Key,
+                 QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), stepTheDelayAndUndo, redone});
+
     auto open = [](WindowFixture& f) { f.dialogs.fileNames.push_back(fileWithOneRecord()); };
     auto opened = [](WindowFixture& f) {
         QCOMPARE(count(f), 1);
@@ -278,7 +300,7 @@ class WiringTest : public QObject {
             case How::GridKey: {
                 auto* action = w.findChild<QAction*>(wire.objectName);
                 QVERIFY2(action, qPrintable(wire.objectName));
-                QCOMPARE(action->shortcut(), wire.key);  // the key the item shows
+                QVERIFY(action->shortcuts().contains(wire.key));  // a key the item shows
                 QWidget* focus = wire.how == How::GridKey
                                      ? static_cast<QWidget*>(w.recorderPanel().recordView)
                                      : w.recorderPanel().loopBox;

@@ -37,6 +37,7 @@ class FakeRecorderHost final : public RecorderHost {
     RecFlags recFlags() const override { return rec; }
     int delayTicks() const override { return delay; }
     bool loopBoxTicked() const override { return loopBox; }
+    void setLoopBoxTicked(bool ticked) override { loopBox = ticked; }
     // The delay field limits its value and, when its text changes, writes
     // it back into the current record.
     void setDelayTicks(int ticks) override {

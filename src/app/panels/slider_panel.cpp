@@ -44,6 +44,7 @@ SliderPanel::SliderPanel(QWidget* parent) : QGroupBox(QStringLiteral("Suwaki"), 
         readouts[std::size_t(i)] = readout;
         connect(slider, &ChannelSlider::moved, this,
                 [this, channel] { emit sliderMoved(channel); });
+        connect(slider, &ChannelSlider::released, this, &SliderPanel::sliderReleased);
         if (previousSlider) setTabOrder(previousSlider, slider);
         previousSlider = slider;
     }

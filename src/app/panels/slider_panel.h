@@ -34,6 +34,8 @@ class SliderPanel : public QGroupBox {
   signals:
     // A slider notified a move (channel 1..8).
     void sliderMoved(int channel);
+    // A drag or a key press on a slider ended.
+    void sliderReleased();
 };
 
 }  // namespace velmora

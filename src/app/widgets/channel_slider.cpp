@@ -49,6 +49,7 @@ void ChannelSlider::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton && leftPressed_) {
         leftPressed_ = false;
         emit moved();
+        emit released();
     }
 }
 
@@ -63,6 +64,7 @@ void ChannelSlider::keyReleaseEvent(QKeyEvent* event) {
     if (!event->isAutoRepeat() && event->key() == keyPressed_) {
         keyPressed_ = 0;
         emit moved();
+        emit released();
     }
 }
 

@@ -19,6 +19,8 @@ class ChannelSlider : public QSlider {
 
   signals:
     void moved();
+    // A drag or a key press is over (after its last `moved`).
+    void released();
 
   protected:
     void mousePressEvent(QMouseEvent* event) override;

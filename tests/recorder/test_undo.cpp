@@ -1,0 +1,245 @@
+// Undo and redo of every command that changes the record table, on the
+// recorder without a window.
+#include <QtTest>
+
+#include "recorder/recorder_steps.h"
+#include "recorder_fixture.h"
+
+using namespace velmora;
+using namespace velmora::test;
+
+namespace {
+
+// Everything undo and redo must bring back.
+struct Snapshot {
+    std::vector<RecordCells> records;
+    int count = 0;
+    int row = 0;
+    bool play = false, begin = false, end = false;
+    bool loopBox = false;
+    bool operator==(const Snapshot&) const = default;
+};
+
+Snapshot snapshot(RecorderFixture& f) {
+    Snapshot s;
+    for (int r = 1; r < f.recorder.table().rowCount(); ++r)
+        s.records.push_back(f.recorder.table().record(r));
+    s.count = f.recorder.recordCount();
+    s.row = f.recorder.grid().row();
+    const ControlStates c = f.recorder.controls();
+    s.play = c.play;
+    s.begin = c.begin;
+    s.end = c.end;
+    s.loopBox = f.host.loopBox;
+    return s;
+}
+
+std::vector<RecordCells> twoRecords() {
+    return {RecordCells{200, 201, 202, 203, 204, 205, 206, 207, 3},
+            RecordCells{90, 91, 92, 93, 94, 95, 96, 97, 4}};
+}
+
+struct Command {
+    std::string expectedName;
+    std::function<void(RecorderFixture&)> arrange;
+    std::function<void(RecorderFixture&)> run;
+};
+
+std::map<QString, Command> commands() {
+    auto none = [](RecorderFixture&) {};
+    return {
+        {"new",
+         {kNewStep, [](RecorderFixture& f) { f.host.delay = 7; },
+          [](RecorderFixture& f) { f.recorder.newRecord(); }}},
+        {"cut", {kCutStep, none, [](RecorderFixture& f) { f.recorder.cutRecord(); }}},
+        {"paste",
+         {kPasteStep,
+          [](RecorderFixture& f) {
+              f.recorder.copyRecord();
+              f.recorder.grid().setRow(3);
+          },
+          [](RecorderFixture& f) { f.recorder.pasteRecord(); }}},
+        {"delete", {kDeleteStep, none, [](RecorderFixture& f) { f.recorder.deleteRecord(); }}},
+        {"delete the last record",
+         {kDeleteStep, [](RecorderFixture& f) { f.recorder.grid().setRow(3); },
+          [](RecorderFixture& f) { f.recorder.deleteRecord(); }}},
+        {"delete all",
+         {kDeleteAllStep, none, [](RecorderFixture& f) { f.recorder.deleteAllRecords(); }}},
+        {"a slider's drag",
+         {sliderStep(3), [](RecorderFixture& f) { f.host.rec[2] = true; },
+          [](RecorderFixture& f) {
+              for (int value : {150, 160, 170, 200}) f.recorder.writeSliderValue(3, value);
+              f.recorder.endSliderGesture();
+          }}},
+        {"the delay written back",
+         {kDelayStep, none, [](RecorderFixture& f) { f.host.setDelayTicks(9); }}},
+        {"open",
+         {kOpenStep, none,
+          [](RecorderFixture& f) { f.recorder.replaceRecords(twoRecords(), kOpenStep); }}},
+        {"add from file",
+         {kAddFromFileStep, none,
+          [](RecorderFixture& f) { f.recorder.appendRecords(twoRecords()); }}},
+        {"download",
+         {kDownloadStep, none,
+          [](RecorderFixture& f) {
+              f.recorder.replaceRecords(twoRecords(), kDownloadStep, true);
+          }}},
+        {"a recording run",
+         {kRecordingStep,
+          [](RecorderFixture& f) {
+              f.host.rec[0] = true;
+              f.host.sliders[0] = 99;
+              f.host.delay = 2;
+              // Overwrites records 2 and 3, appends two.
+              f.pacer.at(f.pacer.tickCount() + 150, [&f] { f.recorder.stop(); });
+          },
+          [](RecorderFixture& f) { f.recorder.record(); }}},
+    };
+}
+
+}  // namespace
+
+class TestUndo : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void undoAndRedoEachCommand_data() {
+        QTest::addColumn<QString>("command");
+        for (const auto& [name, command] : commands()) QTest::newRow(qPrintable(name)) << name;
+    }
+    void undoAndRedoEachCommand() {
+        QFETCH(QString, command);
+        const Command c = commands().at(command);
+        RecorderFixture f;
+        f.fill(3, 5);
+        f.recorder.grid().setRow(2);
+        c.arrange(f);
+        const Snapshot before = snapshot(f);
+        const std::size_t stepsBefore = f.recorder.history().size();
+        c.run(f);
+        const Snapshot after = snapshot(f);
+        QVERIFY(after != before);
+        QCOMPARE(f.recorder.history().size(), stepsBefore + 1);  // one step, whatever it took
+        QCOMPARE(f.recorder.undoName(), c.expectedName);
+
+        const std::size_t framesBefore = f.host.frames.size();
+        const int sliderLoads = f.host.sliderPositionsSet;
+        f.recorder.undo();
+        QCOMPARE(snapshot(f), before);
+        QCOMPARE(f.recorder.redoName(), c.expectedName);
+        f.recorder.redo();
+        QCOMPARE(snapshot(f), after);
+        f.recorder.undo();
+        QCOMPARE(snapshot(f), before);
+        // Undo and redo send nothing and move no slider.
+        QCOMPARE(f.host.frames.size(), framesBefore);
+        QCOMPARE(f.host.sliderPositionsSet, sliderLoads);
+    }
+
+    void stepsUndoInTurn() {
+        RecorderFixture f;
+        f.fill(3);
+        const Snapshot loaded = snapshot(f);
+        f.recorder.newRecord();
+        const Snapshot withNew = snapshot(f);
+        f.recorder.grid().setRow(4);
+        f.recorder.deleteRecord();
+        f.recorder.deleteAllRecords();
+        QCOMPARE(f.recorder.undoName(), std::string(kDeleteAllStep));
+        f.recorder.undo();
+        QCOMPARE(f.recorder.grid().row(), 3);  // where Delete all found it
+        f.recorder.undo();
+        QCOMPARE(snapshot(f).records, withNew.records);
+        QCOMPARE(f.recorder.grid().row(), 4);  // where Delete found it
+        f.recorder.undo();
+        QCOMPARE(snapshot(f).records, loaded.records);
+        QCOMPARE(f.recorder.grid().row(), 1);
+        // A new step drops what could be redone.
+        f.recorder.copyRecord();
+        f.recorder.pasteRecord();
+        QVERIFY(!f.recorder.canRedo());
+        QCOMPARE(f.recorder.undoName(), std::string(kPasteStep));
+    }
+
+    void modifiedFollowsTheSavedState() {
+        RecorderFixture f;
+        QVERIFY(!f.recorder.modified());
+        f.recorder.newRecord();
+        QVERIFY(f.recorder.modified());
+        f.recorder.undo();
+        QVERIFY(!f.recorder.modified());  // back where it started
+        f.recorder.redo();
+        f.recorder.markSaved();
+        QVERIFY(!f.recorder.modified());
+        f.recorder.newRecord();
+        f.recorder.undo();
+        QVERIFY(!f.recorder.modified());
+        f.recorder.undo();
+        QVERIFY(f.recorder.modified());  // behind the save
+        f.recorder.newRecord();          // the saved state cannot come back
+        QVERIFY(f.recorder.modified());
+        while (f.recorder.canUndo()) f.recorder.undo();
+        QVERIFY(f.recorder.modified());
+    }
+
+    void aDragIsOneStepAndShowsAtOnce() {
+        RecorderFixture f;
+        f.fill(2);
+        f.recorder.markSaved();
+        f.host.rec[0] = true;
+        f.recorder.writeSliderValue(1, 120);
+        QVERIFY(f.recorder.modified());  // before the drag ends
+        QVERIFY(f.recorder.canUndo());
+        f.recorder.writeSliderValue(1, 130);
+        f.recorder.endSliderGesture();
+        f.recorder.writeSliderValue(1, 140);  // the next drag
+        f.recorder.endSliderGesture();
+        f.recorder.undo();
+        QCOMPARE(f.recorder.table().cell(1, 1), 130);
+        f.recorder.undo();
+        QCOMPARE(f.recorder.table().cell(1, 1), 111);
+        QVERIFY(!f.recorder.modified());
+    }
+
+    void nothingWhileALoopRuns() {
+        RecorderFixture f;
+        f.fill(2, 3);
+        f.recorder.newRecord();
+        f.recorder.undo();  // something to redo as well as to undo
+        f.recorder.newRecord();
+        f.recorder.deleteRecord();
+        f.recorder.undo();
+        const auto start = f.pacer.tickCount();
+        bool checked = false;
+        f.pacer.at(start + 20, [&] {
+            const Snapshot playing = snapshot(f);
+            f.recorder.undo();
+            f.recorder.redo();
+            QCOMPARE(snapshot(f), playing);
+            f.recorder.stop();
+            checked = true;
+        });
+        f.recorder.play();
+        QVERIFY(checked);
+        QVERIFY(f.recorder.canUndo() && f.recorder.canRedo());
+    }
+
+    void whatARecordingRunChangedIsOneStep() {
+        // The delay stepped during the run is part of it.
+        RecorderFixture f;
+        f.fill(2, 5);
+        const Snapshot before = snapshot(f);
+        const std::size_t steps = f.recorder.history().size();
+        const auto start = f.pacer.tickCount();
+        f.pacer.at(start + 60, [&] { f.host.setDelayTicks(4); });
+        f.pacer.at(start + 300, [&] { f.recorder.stop(); });
+        f.recorder.record();
+        QCOMPARE(f.recorder.history().size(), steps + 1);
+        QVERIFY(f.recorder.recordCount() > 2);
+        f.recorder.undo();
+        QCOMPARE(snapshot(f), before);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestUndo)
+#include "test_undo.moc"
