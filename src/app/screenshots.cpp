@@ -15,6 +15,7 @@
 #include "app/main_window.h"
 #include "app/panels/recorder_panel.h"
 #include "app/widgets/record_view.h"
+#include "recorder/recorder_steps.h"
 
 namespace velmora {
 
@@ -43,6 +44,17 @@ void takeScreenshots(MainWindow& form, const QString& directory) {
                        "zostało zamknięte."),
         QMessageBox::Ok, &form);
 
+    // A short sequence, as if opened, and one change to it: the table has
+    // something to show and the menus something to undo.
+    steps->push_back([&form] {
+        std::vector<RecordCells> demo;
+        for (int k = 0; k < 3; ++k)
+            demo.push_back(
+                {150 + 10 * k, 140, 160 - 10 * k, 150, 120 + 20 * k, 150, 180, 150, 25 * (k + 1)});
+        form.recorder().replaceRecords(std::move(demo), kOpenStep);
+        form.recorder().markSaved();
+        form.newRecord();
+    });
     steps->push_back([&form, file] { form.grab().save(file("window.png")); });
     for (auto [menu, name] : {std::pair{form.menus().fileMenu, "menu-file.png"},
                               std::pair{form.menus().editMenu, "menu-edit.png"}}) {
@@ -71,7 +83,11 @@ void takeScreenshots(MainWindow& form, const QString& directory) {
         message->grab().save(file("message.png"));
         message->hide();
     });
-    steps->push_back([] { QApplication::quit(); });
+    // Quitting closes the window, which would ask about the change above.
+    steps->push_back([&form] {
+        form.recorder().markSaved();
+        QApplication::quit();
+    });
 
     // One step per timer tick, so each popup is drawn before it is taken.
     auto next = std::make_shared<std::function<void(std::size_t)>>();
