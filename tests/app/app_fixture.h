@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTime>
 #include <functional>
@@ -19,6 +21,7 @@
 #include "app/widgets/port_button.h"
 #include "app/widgets/record_view.h"
 #include "support/fake_port.h"
+#include "support/numbered_records.h"
 #include "support/scripted_dialogs.h"
 #include "support/virtual_pacer.h"
 
@@ -75,14 +78,7 @@ struct WindowFixture {
 // Puts `n` records into the window's table as an opened file would: channel
 // c of record k is 100 + 10k + c, the delay `delay`; nothing unsaved.
 inline void fillRecords(MainWindow& w, int n, int delay = 1) {
-    std::vector<RecordCells> records;
-    for (int k = 1; k <= n; ++k) {
-        RecordCells cells{};
-        for (int c = 1; c <= kChannelCount; ++c) cells[std::size_t(c - 1)] = 100 + 10 * k + c;
-        cells[kDelayCell] = delay;
-        records.push_back(cells);
-    }
-    w.recorder().appendRecords(std::move(records));
+    w.recorder().appendRecords(numberedRecords(n, delay));
     w.recorder().markSaved();
 }
 
@@ -102,6 +98,14 @@ inline void duringPlayback(WindowFixture& f, int row, const std::function<void()
     w.play();
     f.pacer.onPump = previous;
     QVERIFY2(done, "playback never reached the row");
+}
+
+// A sequence file of one record (every channel 200, delay 1) in `dir`.
+inline QString oneRecordFile(const QTemporaryDir& dir) {
+    const QString path = dir.filePath(QStringLiteral("one.vlm"));
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly)) file.write(kOneRecordFile, kOneRecordFileSize);
+    return path;
 }
 
 }  // namespace velmora::test

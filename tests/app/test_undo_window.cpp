@@ -176,12 +176,7 @@ class UndoWindowTest : public QObject {
 
     void openAndDownloadAskNothingAndUndoBringsTheTableBack() {
         QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("one.vlm"));
-        {
-            QFile file(path);
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write(QByteArray("\xC8\xC8\xC8\xC8\xC8\xC8\xC8\xC8\x01\x00", 10));
-        }
+        const QString path = oneRecordFile(dir);
         WindowFixture f;
         MainWindow& w = *f.window;
         w.newRecord();

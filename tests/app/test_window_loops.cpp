@@ -86,12 +86,7 @@ class WindowLoopsTest : public QObject {
         // and "Add from file" from the pop-up menu then leave records with
         // Play, Begin and End enabled, as after any load.
         QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("one.vlm"));
-        {
-            QFile file(path);
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write(QByteArray("\xC8\xC8\xC8\xC8\xC8\xC8\xC8\xC8\x01\x00", 10));
-        }
+        const QString path = oneRecordFile(dir);
         WindowFixture f;
         MainWindow& w = *f.window;
         fillRecords(w, 2, 50);
@@ -132,12 +127,7 @@ class WindowLoopsTest : public QObject {
 
     void addFromFileDuringPlaybackJoinsTheRun() {
         QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("one.vlm"));
-        {
-            QFile file(path);
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write(QByteArray("\xC8\xC8\xC8\xC8\xC8\xC8\xC8\xC8\x01\x00", 10));
-        }
+        const QString path = oneRecordFile(dir);
         WindowFixture f;
         MainWindow& w = *f.window;
         fillRecords(w, 2, 3);

@@ -45,19 +45,13 @@ struct Wire {
     std::function<void(WindowFixture&)> check;
 };
 
-// One record of 200s, delay 1.
-const QByteArray kOneRecord("\xC8\xC8\xC8\xC8\xC8\xC8\xC8\xC8\x01\x00", 10);
-
 QTemporaryDir& scratch() {
     static QTemporaryDir dir;
     return dir;
 }
 
 QString fileWithOneRecord() {
-    const QString path = scratch().filePath(QStringLiteral("one.vlm"));
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly)) file.write(kOneRecord);
-    return path;
+    return oneRecordFile(scratch());
 }
 
 int cell(WindowFixture& f, int row, int col) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "recorder/recorder.h"
+#include "support/numbered_records.h"
 #include "support/virtual_pacer.h"
 
 namespace velmora::test {
@@ -88,16 +89,7 @@ struct RecorderFixture {
     void connect() { host.port = true; }
     // n records as a loaded file would bring them: channel c of record k is
     // 100 + 10k + c, the delay `delay`.
-    void fill(int n, int delay = 1) {
-        std::vector<RecordCells> records;
-        for (int k = 1; k <= n; ++k) {
-            RecordCells cells{};
-            for (int c = 1; c <= kChannelCount; ++c) cells[std::size_t(c - 1)] = 100 + 10 * k + c;
-            cells[kDelayCell] = delay;
-            records.push_back(cells);
-        }
-        recorder.appendRecords(std::move(records));
-    }
+    void fill(int n, int delay = 1) { recorder.appendRecords(numberedRecords(n, delay)); }
 };
 
 }  // namespace velmora::test
