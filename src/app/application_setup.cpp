@@ -23,6 +23,13 @@ bool installQtTranslations(const QString& directory) {
     return true;
 }
 
+QIcon programWindowIcon() {
+    QIcon icon;
+    icon.addFile(QStringLiteral(":/icons/velmora-48.png"));
+    icon.addFile(QStringLiteral(":/icons/velmora-256.png"));
+    return icon;
+}
+
 QFont windowFont() {
     QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
                                {QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"),

@@ -63,6 +63,10 @@ int main(int argc, char** argv) {
     if (answersAtOnce(argc, argv)) return 0;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velmora"));
+    QApplication::setWindowIcon(velmora::programWindowIcon());
+    // A Wayland compositor takes the windows' icon from the menu entry of this
+    // name (packaging/velmora.desktop), not from the window.
+    QGuiApplication::setDesktopFileName(QStringLiteral("velmora"));
     velmora::installQtTranslations();
     velmora::WindowServices services;
     if (!parsePortOptions(argc, argv, services.portNames)) return 2;
