@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -447,6 +448,12 @@ class MainWindowTest : public QObject {
             QCOMPARE(other->font().family(), w.font().family());
             QCOMPARE(other->palette().color(QPalette::Window), QColor(0xD4, 0xD0, 0xC8));
         }
+    }
+
+    void theProgramHasItsIcon() {
+        const QIcon icon = programWindowIcon();
+        QVERIFY(!icon.isNull());
+        QCOMPARE(icon.availableSizes(), (QList<QSize>{QSize(48, 48), QSize(256, 256)}));
     }
 
     void qtsOwnTextsArePolish() {
