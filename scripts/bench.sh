@@ -85,11 +85,11 @@ echo
 echo "== Figures against their targets (a target is the most allowed; ratio = value / target)"
 awk -F '\t' '
   function num(x) {
-    return sprintf(x >= 100 ? "%.0f" : x >= 10 ? "%.1f" : x >= 1 ? "%.3f" : "%.4f", x)
+    return sprintf(x >= 100 ? "%.0f" : x >= 10 ? "%.1f" : "%.4f", x)
   }
   function target(x) { return sprintf(x >= 1000 ? "%.0f" : "%.4g", x) }
   FNR == NR { order[++runs] = $1; status[$1] = $2; seconds[$1] = $3; next }
-  { ++figures; rows[$1] = rows[$1] sprintf("  %-48s %9s %-9s %7s %7.3f  %s\n", $2, num($3), $4, target($5), $6, $7) }
+  { ++figures; rows[$1] = rows[$1] sprintf("  %-48s %9s %-9s %7s %7.4f  %s\n", $2, num($3), $4, target($5), $6, $7) }
   $7 == "over" { ++over }
   END {
     printf "%-50s %9s %-9s %7s %7s\n", "figure", "value", "unit", "target", "ratio"
