@@ -1,71 +1,50 @@
 // Saving and opening a sequence file of 20 million records (200 MB; another
 // count as the first argument). Each step runs in a process of its own, so
-// its peak resident set is its own and not one left by an earlier step. The
-// goal for Open: the table's own size (36 bytes a record) plus one read
-// block. Run by hand; the file lives under the system's temporary folder and
-// is deleted at the end.
-#include <sys/wait.h>
-#include <unistd.h>
-
+// its peak resident set is its own and not one left by an earlier step. Run
+// by hand; the file lives under the system's temporary folder and is deleted
+// at the end.
+//
+// Headline figures, each step against the pace a million records keep (a
+// second a million) and against the memory it cannot do without: Save holds
+// the file's bytes once besides the table, Open the table itself (36 bytes a
+// record); either may grow by a few megabytes more for the read block, the
+// file's name and the allocator.
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <functional>
 #include <string>
+#include <vector>
 
 #include "bench_util.h"
 #include "recorder/record_table.h"
 #include "storage/sequence_file.h"
 
 using namespace velmora;
+using velmora::bench::bytesToMb;
+using velmora::bench::countLabel;
+using velmora::bench::figure;
+using velmora::bench::inChild;
+using velmora::bench::kbToMb;
+using velmora::bench::peakRssKb;
+using velmora::bench::resetPeak;
+using velmora::bench::residentKb;
 using velmora::bench::timeMs;
 
 namespace {
 
 constexpr long kDefaultRecords = 20'000'000;
+constexpr double kMsPerMillion = 1000;
+constexpr double kMarginMb = 16;
 
-// A field of /proc/self/status in kB ("VmRSS", "VmHWM").
-long statusKb(const std::string& field) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind(field + ":", 0) == 0)
-            return std::strtol(line.c_str() + field.size() + 1, nullptr, 10);
-    }
-    return -1;
-}
-
-// Starts the peak resident set afresh from the current one.
-void resetPeak() {
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
-
-double mb(long kb) {
-    return double(kb) / 1024.0;
-}
-
-// Runs `step` in a child process; false when it failed.
-bool inChild(const std::function<bool()>& step) {
-    std::fflush(stdout);
-    const pid_t pid = ::fork();
-    if (pid < 0) return false;
-    if (pid == 0) {
-        const bool ok = step();
-        std::fflush(stdout);
-        std::_Exit(ok ? 0 : 1);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-void report(const char* what, double ms, long startKb) {
-    const long peak = statusKb("VmHWM");
-    std::printf("%-36s %10.1f ms   peak RSS %8.1f MB (%+8.1f MB over its start)\n", what, ms,
-                mb(peak), mb(peak - startKb));
+// Time and peak growth of one step against its targets.
+void report(const std::string& what, double ms, long startKb, long records, double neededMb) {
+    const long peak = peakRssKb();
+    std::printf("%-36s %10.1f ms   peak RSS %8.1f MB (%+8.1f MB over its start)\n", what.c_str(),
+                ms, kbToMb(peak), kbToMb(peak - startKb));
+    figure(what, ms, "ms", kMsPerMillion * double(records) / 1e6);
+    figure(what + ", peak growth", kbToMb(peak - startKb), "MB", neededMb + kMarginMb);
 }
 
 // Record i of the bench's sequence: slider-range channels, varied delays.
@@ -76,7 +55,7 @@ RecordCells recordAt(long i) {
     return c;
 }
 
-bool saveStep(const QString& path, long records) {
+bool saveStep(const QString& path, long records, const std::string& what) {
     // The table as a long recording leaves it, filled in slices so the fill
     // itself stays small.
     RecordTable table;
@@ -86,20 +65,24 @@ bool saveStep(const QString& path, long records) {
         for (; i < records && slice.size() < 100'000; ++i) slice.push_back(recordAt(i));
         table.appendRecords(slice);
     }
-    slice = {};
+    slice.clear();
+    slice.shrink_to_fit();
     resetPeak();
-    const long start = statusKb("VmRSS");
+    const long start = residentKb();
     SaveResult saved;
     const double ms = timeMs([&] { saved = saveSequenceFile(path, table); });
-    report("encode + save", ms, start);
-    if (!saved.ok) std::fprintf(stderr, "save failed: %s\n", qPrintable(saved.errorText));
-    return saved.ok;
+    if (!saved.ok) {
+        std::fprintf(stderr, "save failed: %s\n", qPrintable(saved.errorText));
+        return false;
+    }
+    report(what, ms, start, records, bytesToMb(double(records) * double(kFileRecordSize)));
+    return true;
 }
 
 bool openStep(const QString& path, long records) {
     // Open into an empty table, as the window does.
     resetPeak();
-    const long start = statusKb("VmRSS");
+    const long start = residentKb();
     RecordTable table;
     bool ok = false;
     const double ms = timeMs([&] {
@@ -107,12 +90,14 @@ bool openStep(const QString& path, long records) {
         ok = read.ok;
         table.appendRecords(std::move(read.records));
     });
-    report("open (read + decode + into table)", ms, start);
-    if (!ok || table.recordCount() != records) {
-        std::fprintf(stderr, "read back %d records\n", table.recordCount());
+    if (!ok || table.recordCount() != records ||
+        table.record(int(records)) != recordAt(records - 1)) {
+        std::fprintf(stderr, "read back %d records, or not the ones saved\n", table.recordCount());
         return false;
     }
-    return table.record(int(records)) == recordAt(records - 1);
+    report("open " + countLabel(records) + " records", ms, start, records,
+           bytesToMb(double(records) * double(sizeof(RecordCells))));
+    return true;
 }
 
 }  // namespace
@@ -127,16 +112,17 @@ int main(int argc, char** argv) {
     }
     const QString path = dir.filePath("large.vlm");
     std::printf("%ld records: the table holds %.1f MB, the file %.1f MB\n", records,
-                double(records) * double(sizeof(RecordCells)) / (1024.0 * 1024.0),
-                double(records) * double(kFileRecordSize) / (1024.0 * 1024.0));
-    if (!inChild([&] { return saveStep(path, records); })) return 1;
+                bytesToMb(double(records) * double(sizeof(RecordCells))),
+                bytesToMb(double(records) * double(kFileRecordSize)));
+    const std::string save = "save " + countLabel(records) + " records";
+    if (!inChild([&] { return saveStep(path, records, save + " (new file)"); })) return 1;
     if (QFileInfo(path).size() != records * long(kFileRecordSize)) {
         std::fprintf(stderr, "file has %lld bytes\n",
                      static_cast<long long>(QFileInfo(path).size()));
         return 1;
     }
     // Overwriting the file the first save made.
-    if (!inChild([&] { return saveStep(path, records); })) return 1;
+    if (!inChild([&] { return saveStep(path, records, save + " (overwriting)"); })) return 1;
     if (!inChild([&] { return openStep(path, records); })) return 1;
     return 0;
 }

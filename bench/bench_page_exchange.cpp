@@ -27,6 +27,9 @@
 // tick, so each can end up to 1 ms short in real time: a single read may dip to
 // about 118 ms. What lies above the floor is the host's own overhead: sleeps that
 // overshoot, the millisecond tick's rounding, the tty round trip and DTR switching.
+//
+// Headline figures: the mean write and the mean read as a multiple of their
+// floor, each at most 1.05.
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -45,12 +48,14 @@
 #include "serial/serial_link.h"
 #include "support/sim_process.h"
 
+using velmora::bench::figure;
 using velmora::bench::timeMs;
 
 namespace {
 
 constexpr double kWriteFloorMs = 115 + 10 + 4 + 32 + 1;
 constexpr double kReadFloorMs = 115 + 5;
+constexpr double kFloorRatioTarget = 1.05;
 
 struct Stats {
     double mean = 0, min = 0, max = 0;
@@ -65,10 +70,14 @@ Stats summarise(const std::vector<double>& ms) {
     return s;
 }
 
-void report(const char* what, const Stats& s, double floor, const char* why) {
+// `variant` tells the figures of a run with other settings apart.
+void report(const char* what, const Stats& s, double floor, const char* why,
+            const std::string& variant) {
     std::printf("%-5s mean %7.2f ms  (min %7.2f, max %7.2f)  floor %5.1f ms  ratio %.3f\n", what,
                 s.mean, s.min, s.max, floor, s.mean / floor);
     std::printf("      floor = %s\n", why);
+    figure(std::string("page ") + what + ", mean" + variant, s.mean / floor, "x minimum",
+           kFloorRatioTarget);
 }
 
 }  // namespace
@@ -129,11 +138,12 @@ int main(int argc, char** argv) {
 
     std::printf("page exchanges with velmora-sim on %s, %d writes and %d reads, EEPROM %s\n",
                 sim.device().c_str(), count, count, inMemory ? "in memory" : "in a file");
+    const std::string variant = inMemory ? " (EEPROM in memory)" : "";
     report("write", summarise(writes), kWriteFloorMs,
-           "115 input drain + 10 pause + 4+32+1 timed writes + reply already waiting");
-    report(
-        "read", summarise(reads), kReadFloorMs,
-        "115 input drain + 5-byte timed write; the 35-byte reply is read as soon as it is there");
+           "115 input drain + 10 pause + 4+32+1 timed writes + reply already waiting", variant);
+    report("read", summarise(reads), kReadFloorMs,
+           "115 input drain + 5-byte timed write; the 35-byte reply is read as soon as it is there",
+           variant);
     if (failures) std::printf("FAILED exchanges: %d\n", failures);
     return failures ? 1 : 0;
 }

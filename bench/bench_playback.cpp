@@ -10,6 +10,9 @@
 // Responsiveness: while a sequence with delay 5 plays, another thread posts an
 // event to the window every 7 ms; the time from posting to handling shows how
 // long input waits for the loop's next pump.
+//
+// Headline figures: the pace at each delay (at most 1.01 of the nominal
+// time) and the 99th percentile of the input delay (at most 25 ms).
 
 #include <QApplication>
 #include <QCheckBox>
@@ -19,17 +22,23 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <string>
 #include <thread>
 
 #include "app/main_window.h"
+#include "bench_util.h"
 #include "serial/qt_serial_port.h"
 #include "support/scripted_dialogs.h"
 #include "support/sim_process.h"
 
 using namespace velmora;
+using velmora::bench::figure;
 using Clock = std::chrono::steady_clock;
 
 namespace {
+
+constexpr double kPaceTarget = 1.01;
+constexpr double kInputDelayTargetMs = 25;
 
 // An event that carries the moment it was posted.
 class Stamp final : public QEvent {
@@ -80,6 +89,7 @@ double frameSpanSeconds(const QString& log) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int records = argc > 1 ? std::atoi(argv[1]) : 500;
     qputenv("VELMORA_SIM", VELMORA_SIM_PATH);
@@ -125,18 +135,26 @@ int main(int argc, char** argv) {
 
         // The span from the first frame to the last covers records - 1 holds.
         const double measured = frameSpanSeconds(log);
+        if (measured <= 0) {
+            std::fprintf(stderr, "velmora-sim logged fewer than two frames\n");
+            return 1;
+        }
         const double nominal = (records - 1) * delay * 0.020;
         std::printf(
             "pace  delay %d: %d records, first to last frame %.3f s, nominal %.3f s, "
             "ratio %.4f\n",
             delay, records, measured, nominal, measured / nominal);
+        figure("playback pace, delay " + std::to_string(delay), measured / nominal, "x nominal",
+               kPaceTarget);
         if (!receiver.delaysMs.empty()) {
             auto d = receiver.delaysMs;
             std::sort(d.begin(), d.end());
+            const double p99 = d[d.size() * 99 / 100];
             std::printf(
                 "input delay during playback: %zu events, median %.1f ms, p99 %.1f ms, "
                 "max %.1f ms\n",
-                d.size(), d[d.size() / 2], d[d.size() * 99 / 100], d.back());
+                d.size(), d[d.size() / 2], p99, d.back());
+            figure("input delay during playback, p99", p99, "ms", kInputDelayTargetMs);
         }
     }
     return 0;

@@ -5,10 +5,14 @@
 // times of each step and the resident set before and at its peak.
 //
 //   bench_undo [records]
+//
+// Headline figures: each step at most 50 ms, and the largest growth of the
+// peak resident set over a step's start below the table's own size (a copy
+// of the table would be that much).
 #include <QApplication>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -19,24 +23,17 @@
 #include "support/virtual_pacer.h"
 
 using namespace velmora;
+using velmora::bench::countLabel;
+using velmora::bench::figure;
+using velmora::bench::kbToMb;
+using velmora::bench::peakRssKb;
+using velmora::bench::resetPeak;
+using velmora::bench::residentKb;
 using velmora::bench::timeMs;
 
 namespace {
 
-// A field of /proc/self/status in kB ("VmRSS", "VmHWM").
-long statusKb(const std::string& field) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind(field + ":", 0) == 0)
-            return std::strtol(line.c_str() + field.size() + 1, nullptr, 10);
-    return -1;
-}
-
-// Starts the peak resident set afresh from the current one.
-void resetPeak() {
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
+constexpr double kStepTargetMs = 50;
 
 std::vector<RecordCells> records(int n, int seed) {
     std::vector<RecordCells> out(static_cast<std::size_t>(n));
@@ -46,17 +43,18 @@ std::vector<RecordCells> records(int n, int seed) {
     return out;
 }
 
-void report(const char* what, double ms, long rssBeforeKb) {
-    std::printf("%-34s %9.3f ms   resident %7.1f MB before, peak %7.1f MB\n", what, ms,
-                double(rssBeforeKb) / 1024, double(statusKb("VmHWM")) / 1024);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int n = argc > 1 ? std::atoi(argv[1]) : 1'000'000;
+    if (n <= 0) {
+        std::fprintf(stderr, "usage: %s [records]\n", argv[0]);
+        return 1;
+    }
+    const std::string prefix = "undo " + countLabel(n) + ": ";
+    const double tableMb = bench::bytesToMb(double(n) * double(sizeof(RecordCells)));
 
     test::VirtualPacer pacer;
     test::ScriptedDialogs dialogs;
@@ -68,15 +66,23 @@ int main(int argc, char** argv) {
     Recorder& recorder = window.recorder();
     recorder.replaceRecords(records(n, 0), kOpenStep);
     QCoreApplication::processEvents();
-    std::printf("%d records in the window: resident %.1f MB\n", n,
-                double(statusKb("VmRSS")) / 1024);
+    std::printf("%d records in the window: the table holds %.1f MB, resident %.1f MB\n", n, tableMb,
+                kbToMb(residentKb()));
 
-    auto step = [](const char* what, auto&& work) {
-        const long before = statusKb("VmRSS");
+    long largestGrowthKb = 0;
+    auto step = [&](const char* what, auto&& work) {
+        const long before = residentKb();
         resetPeak();
-        const double ms = timeMs(work);
-        QCoreApplication::processEvents();
-        report(what, ms, before);
+        // The view's update is part of what the user waits for.
+        const double ms = timeMs([&] {
+            work();
+            QCoreApplication::processEvents();
+        });
+        const long peak = peakRssKb();
+        largestGrowthKb = std::max(largestGrowthKb, peak - before);
+        std::printf("%-34s %9.3f ms   resident %7.1f MB before, peak %7.1f MB\n", what, ms,
+                    kbToMb(before), kbToMb(peak));
+        figure(prefix + what, ms, "ms", kStepTargetMs);
     };
     step("Delete all", [&] { window.deleteAllRecords(); });
     step("Undo (Delete all)", [&] { window.undo(); });
@@ -92,5 +98,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "the table is not what it should be\n");
         return 1;
     }
+    figure(prefix + "peak growth, largest step", kbToMb(largestGrowthKb), "MB", tableMb);
     return 0;
 }
