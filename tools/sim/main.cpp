@@ -6,13 +6,15 @@
 // command line so that the host's error paths can be driven end to end.
 //
 // What the board does lives in sim/board.h, the process around it in
-// sim/board_host.h.
+// sim/board_host.h. With --view the same board is shown in a window
+// (sim_view/), which is the only part that needs Qt and a display.
 
 #include <cstdio>
 #include <string>
 
 #include "sim/board_host.h"
 #include "sim/options.h"
+#include "sim_view/run_view.h"
 
 int main(int argc, char** argv) {
     using namespace velmora::sim;
@@ -22,6 +24,7 @@ int main(int argc, char** argv) {
     // Before any thread exists, so that every thread inherits the mask.
     StopSignals stopSignals;
     stopSignals.install();
+    if (options.view) return velmora::sim::runView(options, stopSignals);
 
     BoardHost host(options);
     std::string why;

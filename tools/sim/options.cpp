@@ -30,7 +30,10 @@ const char kUsage[] =
     "                   write via a temporary file and rename. Default: memory.\n"
     "  --log FILE       one line per event: '<monotonic seconds> <event> ...',\n"
     "                   events start, frame, read, write, reply, reject, discard,\n"
-    "                   noise, fault, error, stop\n"
+    "                   noise, fault, error, stop (and view, with --view)\n"
+    "  --view           also show the board in a window (needs a display): the\n"
+    "                   servos, the counts, the EEPROM and the faults, which can\n"
+    "                   be switched there while it runs; closing it stops the board\n"
     "Faults:\n"
     "  --no-reply       never answer (page writes are still stored)\n"
     "  --bad-check      every reply carries a wrong check byte\n"
@@ -72,6 +75,8 @@ int parseOptions(int argc, char** argv, SimOptions& o) {
         if (a == "--help" || a == "-h") {
             std::fputs(kUsage, stdout);
             return 1;
+        } else if (a == "--view") {
+            o.view = true;
         } else if (a == "--no-reply") {
             o.faults.noReply = true;
         } else if (a == "--bad-check") {

@@ -12,6 +12,7 @@ struct SimOptions {
     std::string eeprom;  // the file that keeps the EEPROM; empty: memory only
     std::string log;     // the event log; empty: none
     BoardFaults faults;
+    bool view = false;  // show the board in a window
 };
 
 // The --help text.
