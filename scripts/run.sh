@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds and starts Velmora.
 # With no USB serial adapter plugged in (or VELMORA_SIM=1), COM1 stands for the
-# virtual board velmora-sim on a pseudo-terminal; its EEPROM and frame log live
-# in ${XDG_STATE_HOME:-~/.local/state}/velmora. VELMORA_SIM=0 forces a real board.
+# virtual board velmora-sim on a pseudo-terminal, shown in a window of its own
+# (velmora-sim --view) beside the program's; its EEPROM and frame log live in
+# ${XDG_STATE_HOME:-~/.local/state}/velmora. VELMORA_SIM=0 forces a real board.
 # Extra arguments go to velmora (for example --com2 /dev/ttyS0).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -21,7 +22,7 @@ fi
 
 state=${XDG_STATE_HOME:-$HOME/.local/state}/velmora
 mkdir -p "$state"
-coproc SIM { exec build/tools/velmora-sim --eeprom "$state/eeprom.bin" --log "$state/sim.log"; }
+coproc SIM { exec build/tools/velmora-sim --view --eeprom "$state/eeprom.bin" --log "$state/sim.log"; }
 trap 'kill "$SIM_PID" 2>/dev/null || true' EXIT
 if ! read -r device <&"${SIM[0]}" 2>/dev/null || [ -z "$device" ]; then
   echo "velmora-sim did not start (see its message above)" >&2

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstddef>
 #include <limits>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -418,6 +419,7 @@ class BoardTest : public QObject {
         Rig rig(BoardFaults{.dropReads = 1});
         QCOMPARE(rig.board.counters(), BoardCounters{});
         QVERIFY(!rig.board.lastFrame());
+        QVERIFY(!rig.board.lastPage());
 
         const Bytes first = frameFor({90, 100, 110, 120, 150, 180, 200, 220});
         Bytes badFrame = first;
@@ -429,7 +431,10 @@ class BoardTest : public QObject {
         rig.send(last, 0.03);
         rig.send(readRequest(512), 0.04);
         rig.send(readRequest(1), 0.05);  // dropped
+        QCOMPARE(rig.board.lastPage(), std::optional(1));
         rig.send(readRequest(1), 0.06);
+        rig.send(readRequest(600), 0.065);  // refused: no page it could have exchanged
+        QCOMPARE(rig.board.lastPage(), std::optional(1));
         rig.send(writeRequest(5, pattern(5)), 0.07);
         rig.send(writeRequest(300, pattern(300)), 0.08);
         rig.send(writeRequest(5, pattern(6)), 0.09);
@@ -439,7 +444,7 @@ class BoardTest : public QObject {
         BoardCounters expected;
         expected.framesReceived = 2;
         expected.framesMalformed = 3;
-        expected.commandsRejected = 1;
+        expected.commandsRejected = 2;
         expected.pageReads = 2;
         expected.pageWrites = 3;
         expected.repliesSent = 4;
@@ -449,6 +454,7 @@ class BoardTest : public QObject {
         QCOMPARE(rig.board.pagesWritten().count(), std::size_t(2));
         QVERIFY(rig.board.pagesWritten().test(5));
         QVERIFY(rig.board.pagesWritten().test(300));
+        QCOMPARE(rig.board.lastPage(), std::optional(5));
         QCOMPARE(bytesOf(rig.board.eeprom().page(5)), pattern(6));
         QCOMPARE(rig.board.eeprom().bytes()[300 * 32], pattern(300)[0]);
     }

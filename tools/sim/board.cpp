@@ -102,11 +102,13 @@ void Board::handle(const LineEvent& e, double now) {
             return;
         case LineEvent::ReadPage:
             output_.log(now, "read page=" + std::to_string(e.page));
+            lastPage_ = e.page;
             serveRead(e.page, now);
             return;
         case LineEvent::WritePage:
             output_.log(now, "write page=" + std::to_string(e.page) +
                                  " data=" + hex(e.data.data(), e.data.size(), ""));
+            lastPage_ = e.page;
             serveWrite(e.page, e.data, now);
             return;
     }

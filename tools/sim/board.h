@@ -87,6 +87,9 @@ class Board {
     const std::optional<FrameValues>& lastFrame() const { return lastFrame_; }
     // The pages the host has written since the board started.
     const std::bitset<EepromStore::kPageCount>& pagesWritten() const { return pagesWritten_; }
+    // The page of the last valid read or write request, whether or not a
+    // fault kept its reply back; none before the first.
+    std::optional<int> lastPage() const { return lastPage_; }
     const EepromStore& eeprom() const { return eeprom_; }
 
   private:
@@ -109,6 +112,7 @@ class Board {
     LineDecoder decoder_;
     std::deque<Outgoing> outbox_;
     std::optional<FrameValues> lastFrame_;
+    std::optional<int> lastPage_;
     std::bitset<EepromStore::kPageCount> pagesWritten_;
     std::uint64_t pageReads_ = 0;
     std::uint64_t pageWrites_ = 0;
