@@ -120,12 +120,17 @@ DownloadResult download(BoardLine& line, SerialLink& link) {
     expect(down.loopFlag.has_value() == !down.records.empty(), "a loop flag without records");
 
     if (line.certain()) {
+        // A page that came whole is not asked again, one that failed is,
+        // up to its last attempt.
         int accepted = 0;
         int failuresInARow = 0;
-        for (const auto& e : reads) {
+        for (std::size_t i = 0; i < reads.size(); ++i) {
+            if (i > 0)
+                expect(reads[i].page == reads[i - 1].page + (reads[i - 1].ok ? 1 : 0),
+                       "the download's next request does not follow the board's answer");
             expect(failuresInARow < kPageReadAttempts, "a page was asked after its last attempt");
-            failuresInARow = e.ok ? 0 : failuresInARow + 1;
-            if (e.ok) ++accepted;
+            failuresInARow = reads[i].ok ? 0 : failuresInARow + 1;
+            if (reads[i].ok) ++accepted;
         }
         const auto chip = line.chip();
         const fuzz::PlainImage plain =

@@ -1,12 +1,11 @@
-// A folder for the files the .vlm targets write, made once per run and
-// removed at its end. Every save syncs its file, so the folder goes to
-// memory (/dev/shm) where there is one: on a disk the syncs would set the
-// pace of the whole run.
+// A folder for the files the .vlm targets write, made in the system's
+// temporary folder ($TMPDIR) once per run and removed at its end. Every save
+// syncs its file, so scripts/fuzz.sh points $TMPDIR at memory (/dev/shm):
+// on a disk the syncs would set the pace of the whole run.
 #pragma once
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QTemporaryDir>
 #include <memory>
 
@@ -16,9 +15,7 @@ namespace velmora::fuzz {
 
 inline const QTemporaryDir& scratchDir() {
     static const auto dir = [] {
-        const QFileInfo shm(QStringLiteral("/dev/shm"));
-        const QString base = shm.isDir() && shm.isWritable() ? shm.filePath() : QDir::tempPath();
-        auto made = std::make_unique<QTemporaryDir>(base + QStringLiteral("/velmora-fuzz-XXXXXX"));
+        auto made = std::make_unique<QTemporaryDir>(QDir::tempPath() + "/velmora-fuzz-XXXXXX");
         expect(made->isValid(), "no scratch folder");
         return made;
     }();
