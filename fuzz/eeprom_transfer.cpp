@@ -58,6 +58,7 @@ UploadResult upload(BoardLine& line, SerialLink& link, const RecordTable& table,
 
     expect(up.pagesWritten >= 0 && std::size_t(up.pagesWritten) <= plan.pages.size(),
            "more pages written than planned");
+    expect(writes.size() <= plan.pages.size(), "the upload wrote more pages than planned");
     for (std::size_t i = 0; i < writes.size(); ++i) {
         expect(writes[i].kind == Exchange::Write && writes[i].page == int(i),
                "the upload's pages are not 0, 1, 2, ... once each");
