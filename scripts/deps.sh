@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
 # Installs what building, testing, running, formatting and packaging need on
-# Debian 12.
+# Debian 12; `scripts/deps.sh fuzz` also clang and its libFuzzer, for
+# scripts/fuzz.sh.
 set -euo pipefail
 pkgs=(cmake ninja-build g++ clang-format qt6-base-dev qt6-serialport-dev qt6-translations-l10n libgl-dev xvfb xauth fonts-dejavu-core fonts-liberation2)
 # The .deb (scripts/package.sh) and CI's checks of what it installs.
 pkgs+=(dpkg-dev file desktop-file-utils appstream man-db)
+if [ "${1:-}" = fuzz ]; then
+  pkgs+=(clang libclang-rt-14-dev)
+fi
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Formats the C++ sources with the committed .clang-format.
 #   scripts/format.sh              formats every *.cpp and *.h under src, tools,
-#                                  tests and bench, tracked or new (not ignored)
+#                                  tests, bench and fuzz, tracked or new (not ignored)
 #   scripts/format.sh FILE...      formats just these
 #   scripts/format.sh --check ...  changes nothing; lists the files that are not
 #                                  formatted and fails if there are any
@@ -25,11 +25,11 @@ if [ $# -gt 0 ]; then
 else
   if command -v git >/dev/null && git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
     # Tracked files and new ones alike, but nothing git ignores.
-    list() { git ls-files -z --cached --others --exclude-standard -- src tools tests bench; }
+    list() { git ls-files -z --cached --others --exclude-standard -- src tools tests bench fuzz; }
   else
     # A copy of the tree without its history: the build directories sit
     # beside these folders, never inside them.
-    list() { find src tools tests bench -type f -print0; }
+    list() { find src tools tests bench fuzz -type f -print0; }
   fi
   while IFS= read -r -d '' f; do
     # A file deleted but not yet committed is still listed by git.

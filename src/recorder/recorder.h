@@ -42,6 +42,18 @@ class RecorderHost {
     virtual void showRecorderState() = 0;
 };
 
+// The undo step a command is building. Commands that run inside another
+// one's scope (inside a recording run) join its step. (At namespace scope:
+// some compilers refuse an optional of a nested type with member
+// initializers inside its enclosing class.)
+struct StepInProgress {
+    UndoStep step;
+    int depth = 0;
+    std::map<int, RecordCells> changedRows;  // row -> its cells before the step
+    int appended = 0;                        // records appended, not yet a change
+    bool gesture = false;                    // a slider's writes, open until it ends
+};
+
 // The motion recorder: the record table with its current row, the editing
 // commands, and the playback and recording loops. No window is needed: the
 // host stands for the controls, and the pacer for time and the event pump.
@@ -142,16 +154,6 @@ class Recorder {
         Recorder& recorder_;
     };
 
-    // The step a command is building. Commands that run inside another
-    // one's scope (inside a recording run) join its step.
-    struct OpenStep {
-        UndoStep step;
-        int depth = 0;
-        std::map<int, RecordCells> changedRows;  // row -> its cells before the step
-        int appended = 0;                        // records appended, not yet a change
-        bool gesture = false;                    // a slider's writes, open until it ends
-    };
-
     void clearTable();
     void endRecordingStep();
     void beginStep(const std::string& name);
@@ -176,7 +178,7 @@ class Recorder {
     LoopState loop_;
     Clipboard clipboard_;
     UndoHistory history_;
-    std::optional<OpenStep> open_;
+    std::optional<StepInProgress> open_;
     bool recordingStepOpen_ = false;
 };
 

@@ -77,7 +77,7 @@ void Recorder::addChange(std::unique_ptr<TableChange> change) {
 
 void Recorder::settleChanges() {
     if (!open_) return;
-    OpenStep& open = *open_;
+    StepInProgress& open = *open_;
     for (const auto& [row, before] : open.changedRows) {
         const RecordCells after = table().record(row);
         if (after != before) open.step.changes.push_back(recordChanged(row, before, after));
