@@ -14,6 +14,8 @@ using namespace velmora;
 using velmora::sim::decodeEepromSequence;
 using velmora::sim::EepromImage;
 using velmora::sim::EepromSequence;
+using velmora::test::firstOf;
+using velmora::test::rec;
 using velmora::test::Records;
 using velmora::test::sequence;
 using velmora::test::tableOf;
@@ -21,10 +23,6 @@ using velmora::test::tableOf;
 Q_DECLARE_METATYPE(Records)
 
 namespace {
-
-RecordCells rec(std::int32_t delay, std::int32_t c1 = 150, std::int32_t rest = 150) {
-    return {c1, rest, rest, rest, rest, rest, rest, rest, delay};
-}
 
 // The chip after an upload of `records` onto a blank one.
 EepromImage uploaded(const Records& records, bool loop) {
@@ -35,10 +33,6 @@ EepromImage uploaded(const Records& records, bool loop) {
         std::copy(plan.pages[page].begin(), plan.pages[page].end(),
                   image.begin() + std::ptrdiff_t(page * kPageSize));
     return image;
-}
-
-Records firstOf(const Records& records, int n) {
-    return Records(records.begin(), records.begin() + std::min<std::ptrdiff_t>(n, records.size()));
 }
 
 }  // namespace
@@ -52,30 +46,8 @@ class EepromSequenceTest : public QObject {
         QTest::addColumn<bool>("loop");
         QTest::addColumn<Records>("back");
         QTest::addColumn<std::optional<bool>>("loopBack");
-        const std::optional<bool> none;
-        QTest::newRow("empty table") << Records{} << true << Records{} << none;
-        QTest::newRow("first delay 1000, loop ticked")
-            << Records{rec(1000)} << true << Records{rec(1000)} << std::optional(true);
-        QTest::newRow("first delay 1000, loop unticked")
-            << Records{rec(1000)} << false << Records{rec(1000)} << std::optional(false);
-        QTest::newRow("second delay 40000 comes back 7232")
-            << Records{rec(1000), rec(40000)} << false << Records{rec(1000), rec(7232)}
-            << std::optional(false);
-        QTest::newRow("first delay 40000 unticked comes back looped")
-            << Records{rec(40000)} << false << Records{rec(7232)} << std::optional(true);
-        QTest::newRow("later delay 0 ends the image")
-            << Records{rec(5), rec(6), rec(0), rec(7)} << true << Records{rec(5), rec(6)}
-            << std::optional(true);
-        QTest::newRow("first delay 0 with loop is a record")
-            << Records{rec(0), rec(6)} << true << Records{rec(0), rec(6)} << std::optional(true);
-        QTest::newRow("first delay 0 without loop ends at once")
-            << Records{rec(0), rec(6)} << false << Records{} << none;
-        QTest::newRow("channels cut to 8 bits") << Records{rec(9, 300, -2)} << false
-                                                << Records{rec(9, 44, 254)} << std::optional(false);
-        QTest::newRow("16 records") << sequence(16) << true << sequence(16) << std::optional(true);
-        const Records all1700 = sequence(1700);
-        QTest::newRow("1700 records give back 1638")
-            << all1700 << false << firstOf(all1700, 1638) << std::optional(false);
+        for (const auto& e : test::imageExamples())
+            QTest::newRow(e.name.c_str()) << e.table << e.loop << e.back << e.loopBack;
     }
     void listsWhatADownloadWouldBring() {
         QFETCH(Records, table);

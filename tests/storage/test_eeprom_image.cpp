@@ -8,6 +8,7 @@
 #include "storage/eeprom_image.h"
 
 using namespace velmora;
+using velmora::test::rec;
 using velmora::test::Records;
 using velmora::test::sequence;
 using velmora::test::tableOf;
@@ -17,10 +18,6 @@ Q_DECLARE_METATYPE(Records)
 Q_DECLARE_METATYPE(velmora::UploadProblem::Kind)
 
 namespace {
-
-RecordCells rec(std::int32_t delay, std::int32_t c1 = 150, std::int32_t rest = 150) {
-    return {c1, rest, rest, rest, rest, rest, rest, rest, delay};
-}
 
 QByteArray bytesOf(const std::uint8_t* p, std::size_t n) {
     return QByteArray(reinterpret_cast<const char*>(p), qsizetype(n));
@@ -166,31 +163,8 @@ class TestEepromImage : public QObject {
         QTest::addColumn<bool>("loop");
         QTest::addColumn<Records>("back");
         QTest::addColumn<std::optional<bool>>("loopBack");
-        const std::optional<bool> none;
-        QTest::newRow("empty table") << Records{} << true << Records{} << none;
-        QTest::newRow("first delay 1000, loop ticked")
-            << Records{rec(1000)} << true << Records{rec(1000)} << std::optional(true);
-        QTest::newRow("first delay 1000, loop unticked")
-            << Records{rec(1000)} << false << Records{rec(1000)} << std::optional(false);
-        QTest::newRow("second delay 40000 comes back 7232")
-            << Records{rec(1000), rec(40000)} << false << Records{rec(1000), rec(7232)}
-            << std::optional(false);
-        QTest::newRow("first delay 40000 unticked comes back looped")
-            << Records{rec(40000)} << false << Records{rec(7232)} << std::optional(true);
-        QTest::newRow("later delay 0 ends the image")
-            << Records{rec(5), rec(6), rec(0), rec(7)} << true << Records{rec(5), rec(6)}
-            << std::optional(true);
-        QTest::newRow("first delay 0 with loop is a record")
-            << Records{rec(0), rec(6)} << true << Records{rec(0), rec(6)} << std::optional(true);
-        QTest::newRow("first delay 0 without loop ends at once")
-            << Records{rec(0), rec(6)} << false << Records{} << none;
-        QTest::newRow("channels cut to 8 bits") << Records{rec(9, 300, -2)} << false
-                                                << Records{rec(9, 44, 254)} << std::optional(false);
-        QTest::newRow("16 records") << sequence(16) << true << sequence(16) << std::optional(true);
-        const Records all1700 = sequence(1700);
-        const Records first1638(all1700.begin(), all1700.begin() + 1638);
-        QTest::newRow("1700 records give back 1638")
-            << sequence(1700) << false << first1638 << std::optional(false);
+        for (const auto& e : test::imageExamples())
+            QTest::newRow(e.name.c_str()) << e.table << e.loop << e.back << e.loopBack;
     }
     void roundTrip() {
         QFETCH(Records, table);
