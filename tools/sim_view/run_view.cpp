@@ -1,38 +1,16 @@
 #include "sim_view/run_view.h"
 
 #include <QApplication>
-#include <QFont>
-#include <QPalette>
 #include <cstdio>
 #include <string>
 
+#include "app/program_look.h"
 #include "sim_view/board_thread.h"
 #include "sim_view/servo_panel.h"
 #include "sim_view/sim_view_window.h"
 #include "sim_view/view_screenshots.h"
 
 namespace velmora::sim {
-
-namespace {
-
-// The main window's look, so that the two sit side by side as one program:
-// 11-pixel "MS Sans Serif" (Liberation Sans on Linux) on the grey button face.
-void applyProgramLook() {
-    QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
-                               {QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"),
-                                QStringLiteral("DejaVu Sans Condensed")});
-    QFont font(QStringLiteral("MS Sans Serif"));
-    font.setStyleHint(QFont::SansSerif);
-    font.setPixelSize(11);
-    QApplication::setFont(font);
-    QPalette palette = QApplication::palette();
-    const QColor face(0xD4, 0xD0, 0xC8);
-    palette.setColor(QPalette::Window, face);
-    palette.setColor(QPalette::Button, face);
-    QApplication::setPalette(palette);
-}
-
-}  // namespace
 
 int runView(const SimOptions& options, const StopSignals& stopSignals) {
     // Qt is given no options of its own: every argument was the board's.
@@ -41,7 +19,7 @@ int runView(const SimOptions& options, const StopSignals& stopSignals) {
     char* argv[] = {name, nullptr};
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velmora"));
-    applyProgramLook();
+    applyApplicationLook();
 
     // The device path is printed only now, once a window can be shown: a
     // script that reads it may count on the board being up.
