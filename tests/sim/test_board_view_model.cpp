@@ -5,6 +5,7 @@
 #include <QTest>
 #include <optional>
 
+#include "board_test_support.h"
 #include "line_bytes.h"
 #include "sim/board.h"
 #include "sim_view/board_snapshot.h"
@@ -16,19 +17,11 @@ using namespace velmora::test;
 using velmora::sim::Board;
 using velmora::sim::BoardCounters;
 using velmora::sim::BoardFaults;
-using velmora::sim::BoardOutput;
 using velmora::sim::BoardViewModel;
 using velmora::sim::EepromStore;
 using velmora::sim::SnapshotTaker;
 
 namespace {
-
-class DiscardedOutput : public BoardOutput {
-  public:
-    std::size_t send(std::span<const std::uint8_t> bytes) override { return bytes.size(); }
-    void log(double, const std::string&) override {}
-    void fail(const std::string&) override {}
-};
 
 // A board, and the view's model fed with its snapshots.
 struct Rig {

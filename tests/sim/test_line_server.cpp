@@ -14,6 +14,7 @@
 #include <string>
 #include <thread>
 
+#include "board_test_support.h"
 #include "line_bytes.h"
 #include "sim/board.h"
 #include "sim/eeprom_store.h"
@@ -33,20 +34,6 @@ using velmora::sim::PseudoTerminal;
 namespace {
 
 constexpr auto kBound = std::chrono::seconds(5);
-
-// Up to `n` bytes from `fd`, waiting no longer than `waitMs` for each.
-Bytes readUpTo(int fd, std::size_t n, int waitMs) {
-    Bytes got;
-    while (got.size() < n) {
-        pollfd p{fd, POLLIN, 0};
-        if (::poll(&p, 1, waitMs) <= 0 || !(p.revents & POLLIN)) break;
-        std::uint8_t buf[512];
-        const ssize_t r = ::read(fd, buf, std::min(sizeof buf, n - got.size()));
-        if (r <= 0) break;
-        got.insert(got.end(), buf, buf + r);
-    }
-    return got;
-}
 
 class PtyOutput : public BoardOutput {
   public:

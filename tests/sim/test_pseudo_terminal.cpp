@@ -10,27 +10,15 @@
 #include <QTest>
 #include <string>
 
+#include "board_test_support.h"
 #include "line_bytes.h"
 #include "sim/pty.h"
 
 using velmora::sim::PseudoTerminal;
 using velmora::test::Bytes;
+using velmora::test::readUpTo;
 
 namespace {
-
-// Up to `n` bytes from `fd`, waiting no longer than `waitMs` for each.
-Bytes readUpTo(int fd, std::size_t n, int waitMs = 2000) {
-    Bytes got;
-    while (got.size() < n) {
-        pollfd p{fd, POLLIN, 0};
-        if (::poll(&p, 1, waitMs) <= 0 || !(p.revents & POLLIN)) break;
-        std::uint8_t buf[512];
-        const ssize_t r = ::read(fd, buf, std::min(sizeof buf, n - got.size()));
-        if (r <= 0) break;
-        got.insert(got.end(), buf, buf + r);
-    }
-    return got;
-}
 
 bool writeAll(int fd, const Bytes& b) {
     return ::write(fd, b.data(), b.size()) == ssize_t(b.size());

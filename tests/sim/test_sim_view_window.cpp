@@ -9,6 +9,7 @@
 #include <QTableWidget>
 #include <QTest>
 
+#include "board_test_support.h"
 #include "line_bytes.h"
 #include "sim/board.h"
 #include "sim_view/board_snapshot.h"
@@ -22,7 +23,6 @@
 using namespace velmora::test;
 using velmora::sim::Board;
 using velmora::sim::BoardFaults;
-using velmora::sim::BoardOutput;
 using velmora::sim::BoardSnapshot;
 using velmora::sim::EepromStore;
 using velmora::sim::FaultPanel;
@@ -35,13 +35,6 @@ Q_DECLARE_METATYPE(BoardFaults)
 namespace {
 
 constexpr int kWaitMs = 2000;
-
-class DiscardedOutput : public BoardOutput {
-  public:
-    std::size_t send(std::span<const std::uint8_t> bytes) override { return bytes.size(); }
-    void log(double, const std::string&) override {}
-    void fail(const std::string&) override {}
-};
 
 // A board and its window, both on the test's clock.
 struct Rig {
