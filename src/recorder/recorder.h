@@ -52,6 +52,9 @@ struct StepInProgress {
     std::map<int, RecordCells> changedRows;  // row -> its cells before the step
     int appended = 0;                        // records appended, not yet a change
     bool gesture = false;                    // a slider's writes, open until it ends
+    // Saved (or opened) while the step was open, when it held this many
+    // changes: the saved table is the one the step leaves only if no more come.
+    std::optional<std::size_t> savedAfter;
 };
 
 // The motion recorder: the record table with its current row, the editing
@@ -155,6 +158,10 @@ class Recorder {
     };
 
     void clearTable();
+    // The run stops going on: the recording run's step, if one is open, ends
+    // with it, so that what comes while a loop finishes its wait is a step of
+    // its own.
+    void endRun();
     void endRecordingStep();
     void beginStep(const std::string& name);
     void endStep();

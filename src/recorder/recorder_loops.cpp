@@ -68,9 +68,13 @@ void Recorder::endRecordingStep() {
 }
 
 void Recorder::stop() {
+    endRun();
+    host_.showRecorderState();
+}
+
+void Recorder::endRun() {
     loop_.loopActive = false;
     endRecordingStep();
-    host_.showRecorderState();
 }
 
 void Recorder::stopForClose() {
@@ -91,7 +95,7 @@ void Recorder::runPlaybackLoop() {
             if (host_.loopBoxTicked()) {
                 startRun = true;
             } else {
-                loop_.loopActive = false;
+                endRun();
                 host_.showRecorderState();
                 playNext = false;
             }
@@ -101,7 +105,7 @@ void Recorder::runPlaybackLoop() {
             grid_.setRow(loop_.stepIndex + 1);
         } else {
             // Records went away under the run: it cannot go on.
-            loop_.loopActive = false;
+            endRun();
             host_.showRecorderState();
             return;
         }

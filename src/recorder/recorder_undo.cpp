@@ -30,13 +30,19 @@ void Recorder::endStep() {
     if (!open_ || --open_->depth > 0) return;
     settleChanges();
     UndoStep step = std::move(open_->step);
+    const std::optional<std::size_t> savedAfter = open_->savedAfter;
     open_.reset();
     step.rowAfter = grid_.row();
+    const bool savedAsItEnds = savedAfter && *savedAfter == step.changes.size();
     // A command that changed nothing (Delete on an empty table, a cancelled
     // Open) leaves nothing to undo.
-    if (step.changes.empty()) return;
-    history_.push(std::move(step));
-    host_.showRecorderState();  // what undo offers now
+    const bool kept = !step.changes.empty();
+    if (kept) history_.push(std::move(step));
+    if (savedAsItEnds)
+        history_.markSaved();
+    else if (savedAfter)
+        history_.forgetSaved();  // saved halfway through a step: no undo leads back there
+    if (kept || savedAfter) host_.showRecorderState();  // what undo offers now
 }
 
 void Recorder::closeGesture() {
@@ -107,20 +113,29 @@ std::string Recorder::redoName() const {
 }
 
 bool Recorder::modified() const {
+    if (!open_) return history_.modified();
     // A step still being built (a drag, a recording run) counts already.
-    const bool building = open_ && (open_->gesture || !open_->step.changes.empty() ||
-                                    !open_->changedRows.empty() || open_->appended > 0);
-    return history_.modified() || building;
+    const StepInProgress& open = *open_;
+    const bool changing = open.gesture || !open.changedRows.empty() || open.appended > 0 ||
+                          open.step.changes.size() > open.savedAfter.value_or(0);
+    return changing || (!open.savedAfter && history_.modified());
 }
 
 void Recorder::markSaved() {
     closeGesture();
-    history_.markSaved();
+    if (open_) {
+        // Saved while a recording run goes on: what counts is whether the
+        // run changes the table after this.
+        settleChanges();
+        open_->savedAfter = open_->step.changes.size();
+    } else {
+        history_.markSaved();
+    }
     host_.showRecorderState();
 }
 
 void Recorder::undo() {
-    if (editingLocked()) return;
+    if (editingLocked() || (open_ && !open_->gesture)) return;
     closeGesture();
     if (!history_.canUndo()) return;
     UndoStep& step = history_.nextUndo();
@@ -134,7 +149,7 @@ void Recorder::undo() {
 }
 
 void Recorder::redo() {
-    if (editingLocked()) return;
+    if (editingLocked() || (open_ && !open_->gesture)) return;
     closeGesture();
     if (!history_.canRedo()) return;
     UndoStep& step = history_.nextRedo();
@@ -148,6 +163,12 @@ void Recorder::redo() {
 void Recorder::replaceRecords(std::vector<RecordCells> records, const std::string& stepName,
                               std::optional<bool> loop) {
     StepScope scope(*this, stepName);
+    // No records in place of none, and the loop box as it was: nothing to undo.
+    if (records.empty() && recordCount() == 0 && (!loop || *loop == host_.loopBoxTicked())) {
+        grid_.placeRow(1);
+        host_.showRecorderState();
+        return;
+    }
     if (loop) {
         open_->step.loopBefore = host_.loopBoxTicked();
         open_->step.loopAfter = *loop;

@@ -75,6 +75,8 @@ class UndoHistory {
 
     // The table as it is now was saved, or opened.
     void markSaved();
+    // What was saved is no state that undo or redo can bring back.
+    void forgetSaved() { saved_.reset(); }
     // Any step since then (undoing back to it clears this).
     bool modified() const;
 

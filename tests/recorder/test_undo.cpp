@@ -239,6 +239,97 @@ class TestUndo : public QObject {
         f.recorder.undo();
         QCOMPARE(snapshot(f), before);
     }
+
+    // A recording run also ends when a playback started inside it runs out:
+    // the run is one step from then on, what follows in the loop's last wait
+    // is a step of its own, and a second run started there is one step too.
+    void aRunEndedByItsPlaybackIsOneStep() {
+        RecorderFixture f;
+        f.fill(2);
+        f.recorder.goToLastRecord();
+        f.host.delay = 50;  // the recording loop waits a second a pass
+        const Snapshot beforeRuns = snapshot(f);
+        const std::size_t steps = f.recorder.history().size();
+        bool checked = false;
+        f.pacer.at(f.pacer.tickCount() + 100, [&] {
+            QVERIFY(f.recorder.controls().play);  // the run has appended a record
+            f.recorder.play();
+            QCOMPARE(f.recorder.loopState().phase(), LoopPhase::Stopping);
+            QCOMPARE(f.recorder.undoName(), std::string(kRecordingStep));
+            const Snapshot afterFirstRun = snapshot(f);
+            f.recorder.undo();
+            QCOMPARE(snapshot(f).records, beforeRuns.records);
+            f.recorder.redo();
+            QCOMPARE(snapshot(f).records, afterFirstRun.records);
+            f.pacer.at(f.pacer.tickCount() + 200, [&] { f.recorder.stop(); });
+            f.recorder.record();
+            checked = true;
+        });
+        f.recorder.record();
+        QVERIFY(checked);
+        QCOMPARE(f.recorder.history().size(), steps + 2);
+        QCOMPARE(f.recorder.undoName(), std::string(kRecordingStep));
+        // Later commands are steps of their own again.
+        const Snapshot afterRuns = snapshot(f);
+        f.recorder.newRecord();
+        f.recorder.undo();
+        QCOMPARE(snapshot(f).records, afterRuns.records);
+        f.recorder.undo();
+        f.recorder.undo();
+        QCOMPARE(snapshot(f).records, beforeRuns.records);
+    }
+
+    // Save As or Open while a recording run goes on: the saved table is the
+    // one the run leaves only if the run changes nothing after it.
+    void savedWhileRecording_data() {
+        QTest::addColumn<bool>("open");
+        QTest::addColumn<int>("stopAt");
+        QTest::addColumn<bool>("modifiedAtStop");
+        QTest::addColumn<bool>("modifiedAfterUndo");
+        QTest::addColumn<bool>("modifiedAfterRedo");
+        // The run overwrites rows 1 and 2 at 0 and 40 ms and appends at 80 ms;
+        // the save comes at 50 ms.
+        QTest::newRow("saved, then the run stops") << false << 60 << false << true << false;
+        QTest::newRow("saved, then the run appends") << false << 100 << true << true << true;
+        QTest::newRow("opened, then the run goes on") << true << 100 << true << true << true;
+    }
+    void savedWhileRecording() {
+        QFETCH(bool, open);
+        QFETCH(int, stopAt);
+        QFETCH(bool, modifiedAtStop);
+        QFETCH(bool, modifiedAfterUndo);
+        QFETCH(bool, modifiedAfterRedo);
+        RecorderFixture f;
+        f.fill(2);  // unsaved
+        f.host.delay = 2;
+        const auto start = f.pacer.tickCount();
+        f.pacer.at(start + 50, [&] {
+            if (open) f.recorder.replaceRecords(numberedRecords(3, 9), kOpenStep);
+            f.recorder.markSaved();
+            QVERIFY(!f.recorder.modified());
+        });
+        f.pacer.at(start + std::uint32_t(stopAt), [&] { f.recorder.stop(); });
+        f.recorder.record();
+        QCOMPARE(f.recorder.modified(), modifiedAtStop);
+        f.recorder.undo();
+        QCOMPARE(f.recorder.modified(), modifiedAfterUndo);
+        f.recorder.redo();
+        QCOMPARE(f.recorder.modified(), modifiedAfterRedo);
+    }
+
+    // An empty file or board into an empty table changes nothing, unless the
+    // loop box changes with it.
+    void nothingInPlaceOfNothing() {
+        RecorderFixture f;
+        f.recorder.replaceRecords({}, kOpenStep);
+        f.recorder.replaceRecords({}, kDownloadStep, false);
+        QCOMPARE(f.recorder.history().size(), std::size_t(0));
+        QVERIFY(!f.recorder.modified());
+        f.recorder.replaceRecords({}, kDownloadStep, true);
+        QCOMPARE(f.recorder.undoName(), std::string(kDownloadStep));
+        f.recorder.undo();
+        QVERIFY(!f.host.loopBox);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestUndo)
