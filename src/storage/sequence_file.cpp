@@ -245,7 +245,7 @@ ReadResult readSequenceFile(const QString& path) {
     // Ask before taking: a table bigger than the memory left would bring the
     // system's out-of-memory killer, not an error that can be shown.
     const auto records = std::uint64_t(st.st_size) / kFileRecordSize;
-    if (records > AvailableMemory() / sizeof(RecordCells)) {
+    if (records > availableMemory() / sizeof(RecordCells)) {
         result.tooLarge = true;
         return result;
     }
@@ -280,7 +280,7 @@ ReadResult readSequenceFile(const QString& path) {
     return result;
 }
 
-std::uint64_t AvailableMemory() {
+std::uint64_t availableMemory() {
     // The kernel's own estimate counts the caches it can drop.
     if (std::FILE* meminfo = std::fopen("/proc/meminfo", "re")) {
         char line[128];

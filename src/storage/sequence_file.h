@@ -61,6 +61,6 @@ struct ReadResult {
 ReadResult readSequenceFile(const QString& path);
 
 // Memory the system can still hand out without swapping, in bytes.
-std::uint64_t AvailableMemory();
+std::uint64_t availableMemory();
 
 }  // namespace velmora

@@ -289,7 +289,7 @@ class TestSequenceFile : public QObject {
     // them is read or allocated, instead of meeting the out-of-memory killer.
     void tooLargeForMemory_data() {
         QTest::addColumn<qint64>("size");
-        const std::uint64_t fits = AvailableMemory() / sizeof(RecordCells);
+        const std::uint64_t fits = availableMemory() / sizeof(RecordCells);
         QTest::newRow("a little more than the memory left")
             << qint64((fits + fits / 50 + 1) * kFileRecordSize + 3);
         QTest::newRow("a terabyte") << (qint64(1) << 40);
