@@ -1,25 +1,16 @@
-// The main window: start state, sliders, connect, clock, recorder toggle,
-// About box, error box and shortcut routing.
+// The main window: start state, menus, sliders, connect, clock, recorder
+// toggle, and the port released when the window goes.
 #include <QAction>
 #include <QCheckBox>
 #include <QGroupBox>
-#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMessageBox>
-#include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScrollBar>
-#include <QSignalSpy>
 #include <QTest>
-#include <QTextCursor>
 #include <QTimer>
 
-#include "app/about_box.h"
-#include "app/application_setup.h"
-#include "app/shortcut_router.h"
 #include "app_fixture.h"
 
 using namespace velmora;
@@ -315,42 +306,6 @@ class MainWindowTest : public QObject {
         QVERIFY(!w.link().connected());
     }
 
-    void errorBoxEndsWithAFullStop_data() {
-        QTest::addColumn<QString>("message");
-        QTest::addColumn<QString>("shown");
-        QTest::newRow("letter") << "'x' is not a valid integer value"
-                                << "'x' is not a valid integer value.";
-        QTest::newRow("digit") << "Error 5"
-                               << "Error 5.";
-        QTest::newRow("full stop") << "Done."
-                                   << "Done.";
-        QTest::newRow("closing paren") << "Failed (read)"
-                                       << "Failed (read)";
-        QTest::newRow("quote") << "Bad 'x'"
-                               << "Bad 'x'";
-        QTest::newRow("Polish letter") << "Błąd zapisu"
-                                       << "Błąd zapisu.";
-        QTest::newRow("empty") << ""
-                               << "";
-    }
-
-    void errorBoxEndsWithAFullStop() {
-        QFETCH(QString, message);
-        QFETCH(QString, shown);
-        QCOMPARE(errorBoxText(message), shown);
-    }
-
-    void escapedErrorShowsErrorBox() {
-        WindowFixture f;
-        MainWindow& w = *f.window;
-        w.runGuarded([] { throw CommandError("'abc' is not a valid integer value"); });
-        QCOMPARE(f.dialogs.messages.size(), 1u);
-        QCOMPARE(f.dialogs.messages[0].caption, QStringLiteral("Velmora"));
-        QCOMPARE(f.dialogs.messages[0].text, QStringLiteral("'abc' is not a valid integer value."));
-        QVERIFY(f.dialogs.messages[0].icon == DialogService::Icon::Error);
-        QVERIFY(f.dialogs.messages[0].buttons == DialogService::Buttons::Ok);
-    }
-
     void clock_data() {
         QTest::addColumn<QTime>("time");
         QTest::addColumn<QString>("text");
@@ -400,145 +355,6 @@ class MainWindowTest : public QObject {
             w.sliderPanel().sliders[0]->setPosition(100);
             QCOMPARE(f.takeWritten().size(), 0u);
         });
-    }
-
-    void aboutBox() {
-        WindowFixture f;
-        MainWindow& w = *f.window;
-        QDialog* shown = nullptr;
-        f.dialogs.onExec = [&](QDialog& d) { shown = &d; };
-        w.showAbout();
-        w.showAbout();
-        QCOMPARE(f.dialogs.dialogsShown, 2);
-        QCOMPARE(shown, static_cast<QDialog*>(&w.aboutBox()));
-        AboutBox& box = w.aboutBox();
-        QCOMPARE(box.windowTitle(), QStringLiteral("O programie"));
-        QCOMPARE(box.size(), QSize(310, 187));
-        QCOMPARE(box.okButton->geometry(), QRect(112, 156, 81, 25));
-        QCOMPARE(box.okButton->text(), QStringLiteral("OK"));
-        const QStringList lines = box.aboutText->toPlainText().split(QLatin1Char('\n'));
-        QCOMPARE(lines.size(), 11);
-        QCOMPARE(lines[0], QStringLiteral("Program obsługi Velmora"));
-        QCOMPARE(lines[1], QStringLiteral("wersja:       1.01"));
-        QCOMPARE(lines.count(QString()), 1);
-    }
-
-    void aboutTextFitsWithoutScrolling() {
-        WindowFixture f;
-        AboutBox& box = f.window->aboutBox();
-        box.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&box));
-        QCOMPARE(box.aboutText->verticalScrollBar()->maximum(), 0);
-        QTextCursor end(box.aboutText->document());
-        end.movePosition(QTextCursor::End);
-        QVERIFY(box.aboutText->cursorRect(end).bottom() < box.aboutText->viewport()->height());
-        box.hide();
-    }
-
-    void windowsOfTheirOwnLookLikeTheMainWindow() {
-        // Menus, the About box and message boxes are windows of their own,
-        // which inherit nothing from the main window.
-        WindowFixture f;
-        MainWindow& w = *f.window;
-        QMessageBox message(&w);
-        const std::vector<QWidget*> windows{w.menus().fileMenu, w.menus().editMenu,
-                                            w.menus().popupMenu, &w.aboutBox(), &message};
-        for (QWidget* other : windows) {
-            QCOMPARE(other->font().pixelSize(), 11);
-            QCOMPARE(other->font().family(), w.font().family());
-            QCOMPARE(other->palette().color(QPalette::Window), QColor(0xD4, 0xD0, 0xC8));
-        }
-    }
-
-    void theProgramHasItsIcon() {
-        const QIcon icon = programWindowIcon();
-        QVERIFY(!icon.isNull());
-        QCOMPARE(icon.availableSizes(), (QList<QSize>{QSize(48, 48), QSize(256, 256)}));
-    }
-
-    void qtsOwnTextsArePolish() {
-        // Without the catalogue the program still runs, in Qt's English.
-        QVERIFY(!installQtTranslations(QStringLiteral("/nonexistent")));
-        QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancel"));
-        QVERIFY2(installQtTranslations(), qPrintable(qtTranslationsDirectory()));
-        QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Anuluj"));
-        QCOMPARE(QCoreApplication::translate("QFileDialog", "Open"), QStringLiteral("Otwórz"));
-    }
-
-    void shortcutRouting() {
-        WindowFixture f;
-        MainWindow& w = *f.window;
-        w.show();
-        QVERIFY(QTest::qWaitForWindowActive(&w));
-        w.newRecord();
-        const auto ctrlV = QKeySequence(Qt::CTRL | Qt::Key_V);
-
-        // Grid focused: the pop-up's Paste is always enabled, so the key runs.
-        w.recorderPanel().recordView->setFocus();
-        QVERIFY(w.recorderPanel().recordView->hasFocus());
-        QSignalSpy popupPaste(w.menus().popupPasteAction, &QAction::triggered);
-        QSignalSpy menuPaste(w.menus().pasteAction, &QAction::triggered);
-        QTest::keyClick(w.recorderPanel().recordView, Qt::Key_V, Qt::ControlModifier);
-        QCOMPARE(popupPaste.size(), 1);
-        QCOMPARE(menuPaste.size(), 0);
-        QCOMPARE(w.recorder().grid().recordCount(), 1);  // nothing copied yet: Paste did nothing
-
-        // Elsewhere the main menu's Paste runs only once Copy enabled it.
-        w.recorderPanel().loopBox->setFocus();
-        QVERIFY(!w.shortcutRouter().route(ctrlV));
-        QTest::keyClick(w.recorderPanel().loopBox, Qt::Key_C, Qt::ControlModifier);  // Copy
-        QVERIFY(w.recorder().clipboard().filled);
-        QTest::keyClick(w.recorderPanel().loopBox, Qt::Key_V, Qt::ControlModifier);
-        QCOMPARE(menuPaste.size(), 1);
-        QCOMPARE(w.recorder().grid().recordCount(), 2);
-
-        // A disabled menu blocks the shortcuts under it.
-        w.menus().editMenu->menuAction()->setEnabled(false);
-        QVERIFY(!w.shortcutRouter().route(QKeySequence(Qt::CTRL | Qt::Key_N)));
-        w.recorderPanel().recordView->setFocus();
-        QVERIFY(w.shortcutRouter().route(QKeySequence(Qt::CTRL | Qt::Key_N)));  // the pop-up's New
-        QCOMPARE(w.recorder().grid().recordCount(), 3);
-    }
-
-    void openMenuTakesTheKeys() {
-        // While a menu is dropped down, keys belong to it: a shortcut must not
-        // run its command behind the open menu.
-        WindowFixture f;
-        MainWindow& w = *f.window;
-        w.show();
-        QVERIFY(QTest::qWaitForWindowActive(&w));
-        for (QMenu* menu : {w.menus().editMenu, w.menus().fileMenu, w.menus().popupMenu}) {
-            if (menu == w.menus().popupMenu) {
-                w.recorderPanel().recordView->setFocus();
-                menu->popup(w.mapToGlobal(QPoint(20, 20)));
-            } else {
-                w.menuBar()->setActiveAction(menu->menuAction());  // as a click on the bar
-            }
-            QTRY_VERIFY(menu->isVisible());
-            QTest::keyClick(menu, Qt::Key_N, Qt::ControlModifier);
-            QTest::keyClick(menu, Qt::Key_O, Qt::ControlModifier);
-            QCOMPARE(w.recorder().grid().recordCount(), 0);
-            QVERIFY(f.dialogs.fileDialogFilters.empty());
-            menu->close();
-            QTRY_VERIFY(!menu->isVisible());
-        }
-        // Closed again, the same key runs as before.
-        QTest::keyClick(w.connectionPanel().connectButton, Qt::Key_N, Qt::ControlModifier);
-        QCOMPARE(w.recorder().grid().recordCount(), 1);
-    }
-
-    void altXClosesAndReleasesPort() {
-        WindowFixture f;
-        MainWindow& w = *f.window;
-        w.show();
-        QVERIFY(QTest::qWaitForWindowActive(&w));
-        f.connect();
-        QVERIFY(w.link().connected());
-        QTest::keyClick(w.connectionPanel().connectButton, Qt::Key_X, Qt::AltModifier);
-        QVERIFY(!w.isVisible());
-        auto* port = static_cast<FakePort*>(w.link().port.get());
-        QVERIFY(port);
-        f.window.reset();  // the program ends: the window is destroyed, the port closed
     }
 
     void destroyClosesPort() {

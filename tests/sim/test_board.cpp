@@ -1,6 +1,6 @@
 // The virtual board's behaviour byte for byte, on a clock the test sets and
 // with its replies and log caught in memory: what the serial tests rely on it
-// to decode and answer, every fault it can make, and what a view can read.
+// to decode and answer, and what a view can read. Its faults: test_board_faults.
 
 #include <QStringList>
 #include <QTemporaryDir>
@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "board_test_support.h"
 #include "line_bytes.h"
 #include "sim/board.h"
 
@@ -26,63 +27,6 @@ using velmora::sim::EepromStore;
 using velmora::sim::FrameValues;
 
 Q_DECLARE_METATYPE(BoardFaults)
-
-namespace {
-
-// What the board put out: the bytes on the line, and its log.
-class RecordedOutput : public BoardOutput {
-  public:
-    Bytes line;
-    QStringList events;         // without their times
-    std::vector<double> times;  // the time of each event
-    QStringList failures;
-    // How many more bytes the line takes before it stops taking any.
-    std::size_t lineRoom = std::numeric_limits<std::size_t>::max();
-
-    std::size_t send(std::span<const std::uint8_t> bytes) override {
-        const std::size_t n = std::min(bytes.size(), lineRoom);
-        line.insert(line.end(), bytes.begin(), bytes.begin() + std::ptrdiff_t(n));
-        lineRoom -= n;
-        return n;
-    }
-    void log(double now, const std::string& event) override {
-        events << QString::fromStdString(event);
-        times.push_back(now);
-    }
-    void fail(const std::string& why) override { failures << QString::fromStdString(why); }
-
-    Bytes takeLine() { return std::exchange(line, {}); }
-    QStringList takeEvents() {
-        times.clear();
-        return std::exchange(events, {});
-    }
-};
-
-// A board with its EEPROM in memory, as the tests drive it.
-struct Rig {
-    explicit Rig(const BoardFaults& faults = {}, const std::string& eepromFile = {})
-        : eeprom(eepromFile), board(eeprom, out, faults) {
-        std::string why;
-        eeprom.load(why);
-    }
-    void send(const Bytes& bytes, double now = 0) { board.receive(bytes, now); }
-
-    EepromStore eeprom;
-    RecordedOutput out;
-    Board board;
-};
-
-Bytes bytesOf(const EepromStore::Page& p) {
-    return Bytes(p.begin(), p.end());
-}
-
-const QString kReplyOk = "reply bytes=4F4B04";
-
-QString replyEvent(const Bytes& bytes) {
-    return "reply bytes=" + hexOf(bytes);
-}
-
-}  // namespace
 
 class BoardTest : public QObject {
     Q_OBJECT
@@ -155,7 +99,7 @@ class BoardTest : public QObject {
     void decodesLine() {
         QFETCH(Bytes, input);
         QFETCH(QStringList, expected);
-        Rig rig;
+        BoardRig rig;
         rig.send(input);
         QCOMPARE(rig.out.takeEvents(), expected);
         QCOMPARE(rig.out.takeLine(), Bytes{});
@@ -173,7 +117,7 @@ class BoardTest : public QObject {
     }
     void servesPages() {
         QFETCH(int, page);
-        Rig rig;
+        BoardRig rig;
         rig.send(readRequest(page));
         QCOMPARE(rig.out.takeLine(), readReply(kBlankPage));  // a new chip is blank
         rig.send(writeRequest(page, pattern(page)));
@@ -187,7 +131,7 @@ class BoardTest : public QObject {
     }
 
     void logsRequestsAndReplies() {
-        Rig rig;
+        BoardRig rig;
         rig.send(writeRequest(3, pattern(3)), 1.5);
         rig.send(readRequest(3), 2.5);
         QCOMPARE(rig.out.events, (QStringList{"write page=3 data=" + hexOf(pattern(3)), kReplyOk,
@@ -196,178 +140,10 @@ class BoardTest : public QObject {
         QCOMPARE(rig.out.line, joined(kWriteReply, readReply(pattern(3))));
     }
 
-    void injectsFaults_data() {
-        QTest::addColumn<BoardFaults>("faults");
-        QTest::addColumn<Bytes>("request");
-        QTest::addColumn<Bytes>("reply");
-        QTest::addColumn<QStringList>("faultEvents");
-
-        const Bytes good = readReply(kBlankPage);
-        Bytes badRead = good;
-        badRead.back() ^= 0xFF;
-        const Bytes shortRead(good.begin(), good.end() - 1);
-        const Bytes write = writeRequest(1, pattern(1));
-
-        QTest::newRow("no reply, read") << BoardFaults{.noReply = true} << readRequest(1) << Bytes{}
-                                        << QStringList{"fault no-reply"};
-        QTest::newRow("no reply, write")
-            << BoardFaults{.noReply = true} << write << Bytes{} << QStringList{"fault no-reply"};
-        QTest::newRow("bad check, read") << BoardFaults{.badCheck = true} << readRequest(1)
-                                         << badRead << QStringList{"fault bad-check"};
-        QTest::newRow("bad check, write")
-            << BoardFaults{.badCheck = true} << write << Bytes{0x4F, 0x4B, 0xFB}
-            << QStringList{"fault bad-check"};
-        QTest::newRow("short, read") << BoardFaults{.shortReply = true} << readRequest(1)
-                                     << shortRead << QStringList{"fault short-reply"};
-        QTest::newRow("short, write") << BoardFaults{.shortReply = true} << write
-                                      << Bytes{0x4F, 0x4B} << QStringList{"fault short-reply"};
-        QTest::newRow("stray, read")
-            << BoardFaults{.stray = 2} << readRequest(1) << joined({0xA5, 0xA5}, good)
-            << QStringList{"fault stray n=2"};
-        QTest::newRow("stray, write")
-            << BoardFaults{.stray = 1} << write << Bytes{0xA5, 0x4F, 0x4B, 0x04}
-            << QStringList{"fault stray n=1"};
-        QTest::newRow("trailing, read")
-            << BoardFaults{.trailing = 2} << readRequest(1) << joined(good, {0x5A, 0x5A})
-            << QStringList{"fault trailing n=2"};
-        QTest::newRow("trailing, write")
-            << BoardFaults{.trailing = 1} << write << Bytes{0x4F, 0x4B, 0x04, 0x5A}
-            << QStringList{"fault trailing n=1"};
-        // The check is spoilt before the reply is cut, and the extra bytes
-        // go around what is left.
-        QTest::newRow("all of them, write")
-            << BoardFaults{.badCheck = true, .shortReply = true, .stray = 1, .trailing = 2} << write
-            << Bytes{0xA5, 0x4F, 0x4B, 0x5A, 0x5A}
-            << QStringList{"fault bad-check", "fault short-reply", "fault stray n=1",
-                           "fault trailing n=2"};
-        QTest::newRow("late reads spare writes")
-            << BoardFaults{.lateReplyMs = 5000} << write << kWriteReply << QStringList{};
-        QTest::newRow("dropped reads spare writes")
-            << BoardFaults{.dropReads = 5} << write << kWriteReply << QStringList{};
-        QTest::newRow("no fault") << BoardFaults{} << readRequest(1) << good << QStringList{};
-    }
-    void injectsFaults() {
-        QFETCH(BoardFaults, faults);
-        QFETCH(Bytes, request);
-        QFETCH(Bytes, reply);
-        QFETCH(QStringList, faultEvents);
-        Rig rig(faults);
-        rig.send(request);
-        QCOMPARE(rig.out.takeLine(), reply);
-        QCOMPARE(rig.out.events.filter("fault"), faultEvents);
-        QCOMPARE(rig.board.repliesWaiting(), 0u);
-        // A fault spoils the reply, never the memory.
-        if (request[1] == 'W') QCOMPARE(bytesOf(rig.board.eeprom().page(1)), pattern(1));
-    }
-
-    // The switches take effect from the next request, whatever came before.
-    void faultsChangeWhileRunning() {
-        Rig rig(BoardFaults{.noReply = true});
-        rig.send(writeRequest(4, pattern(4)));
-        QCOMPARE(rig.out.takeLine(), Bytes{});
-
-        rig.board.setFaults({});
-        rig.send(readRequest(4));
-        QCOMPARE(rig.out.takeLine(), readReply(pattern(4)));  // stored all the same
-
-        BoardFaults faults = rig.board.faults();
-        faults.badCheck = true;
-        rig.board.setFaults(faults);
-        QCOMPARE(rig.board.faults(), faults);
-        rig.send(readRequest(4));
-        Bytes bad = readReply(pattern(4));
-        bad.back() ^= 0xFF;
-        QCOMPARE(rig.out.takeLine(), bad);
-
-        faults.badCheck = false;
-        faults.dropReads = 1;
-        rig.board.setFaults(faults);
-        rig.send(readRequest(4));
-        QCOMPARE(rig.out.takeLine(), Bytes{});
-        rig.send(readRequest(4));
-        QCOMPARE(rig.out.takeLine(), readReply(pattern(4)));
-    }
-
-    void dropsOnlyTheFirstReads() {
-        Rig rig(BoardFaults{.dropReads = 2});
-        for (int i = 0; i < 2; ++i) {
-            rig.send(readRequest(i));
-            QCOMPARE(rig.out.takeLine(), Bytes{});
-            QCOMPARE(rig.board.faults().dropReads, long(1 - i));  // the count left shows
-        }
-        for (int i = 0; i < 2; ++i) {
-            rig.send(readRequest(i));
-            QCOMPARE(rig.out.takeLine(), readReply(kBlankPage));
-        }
-        QCOMPARE(rig.out.events.filter("fault"),
-                 (QStringList{"fault drop-read page=0 left=1", "fault drop-read page=1 left=0"}));
-    }
-
-    // A late reply is held back while the board goes on serving the line: a
-    // write that comes meanwhile is stored at once, but its "OK" waits behind
-    // the read reply. Only the first N reads are late.
-    void holdsBackLateReplies() {
-        Rig rig(BoardFaults{.lateReplyMs = 500, .lateReplies = 1});
-        const double t0 = 8;
-        rig.send(readRequest(1), t0);
-        rig.send(writeRequest(2, pattern(2)), t0 + 0.125);
-        QVERIFY(rig.out.events.contains("write page=2 data=" + hexOf(pattern(2))));
-        QCOMPARE(bytesOf(rig.board.eeprom().page(2)), pattern(2));
-        QCOMPARE(rig.board.repliesWaiting(), 2u);
-
-        rig.board.idle(t0 + 0.25);
-        QCOMPARE(rig.out.takeLine(), Bytes{});  // the write came and went: still nothing
-        QCOMPARE(rig.board.secondsToNextReply(t0 + 0.25, 1.0), 0.25);
-        QCOMPARE(rig.board.secondsToNextReply(t0 + 0.25, 0.05), 0.05);
-        rig.board.idle(t0 + 0.5);
-        QCOMPARE(rig.out.takeLine(), joined(readReply(kBlankPage), kWriteReply));
-        QCOMPARE(rig.board.repliesWaiting(), 0u);
-        QCOMPARE(rig.out.times.back(), t0 + 0.5);  // logged when it left, not when it was made
-
-        rig.send(readRequest(2), t0 + 0.625);
-        QCOMPARE(rig.out.takeLine(), readReply(pattern(2)));
-        QCOMPARE(rig.out.events.filter("fault"),
-                 QStringList{"fault late-reply page=1 ms=500 left=0"});
-        QCOMPARE(rig.board.faults().lateReplies, 0L);
-    }
-
-    // Every read late: each reply leaves at its own due time, in the order
-    // of the requests, and not a moment before.
-    void releasesLateRepliesInOrderAtTheirTime() {
-        Rig rig(BoardFaults{.lateReplyMs = 250});
-        rig.send(readRequest(1), 0);
-        rig.send(readRequest(2), 0.125);
-        QCOMPARE(rig.board.secondsToNextReply(0.125, 1.0), 0.125);
-        rig.board.idle(std::nextafter(0.25, 0.0));
-        QCOMPARE(rig.out.line, Bytes{});
-        rig.board.idle(0.25);
-        QCOMPARE(rig.out.takeLine(), readReply(kBlankPage));
-        QCOMPARE(rig.board.secondsToNextReply(0.25, 1.0), 0.125);
-        rig.board.idle(std::nextafter(0.375, 0.0));
-        QCOMPARE(rig.out.line, Bytes{});
-        rig.board.idle(0.375);
-        QCOMPARE(rig.out.takeLine(), readReply(kBlankPage));
-        QCOMPARE(rig.out.events.filter("fault"),
-                 (QStringList{"fault late-reply page=1 ms=250", "fault late-reply page=2 ms=250"}));
-        QCOMPARE(rig.board.secondsToNextReply(0.375, 0.05), 0.05);  // nothing waits
-    }
-
-    // A prompt reply queued behind a late one waits for it, as one serial
-    // line could not carry them the other way round.
-    void promptReplyWaitsBehindALateOne() {
-        Rig rig(BoardFaults{.lateReplyMs = 500, .lateReplies = 1});
-        rig.send(readRequest(1), 0);
-        rig.send(readRequest(2), 0.25);  // not late itself
-        rig.board.idle(0.375);
-        QCOMPARE(rig.out.line, Bytes{});
-        rig.board.idle(0.5);
-        QCOMPARE(rig.out.takeLine(), joined(readReply(kBlankPage), readReply(kBlankPage)));
-    }
-
     // A request cut off by a pause is dropped; the next one is read afresh
     // instead of being swallowed into the stale one.
     void dropsStalledMessages() {
-        Rig rig;
+        BoardRig rig;
         rig.send({'E', 'R', 0x00}, 0);
         rig.board.idle(0.25);
         QCOMPARE(rig.out.events, QStringList{});
@@ -391,7 +167,7 @@ class BoardTest : public QObject {
     void failedEepromWriteIsNotConfirmed() {
         QTemporaryDir dir;
         const std::string file = dir.filePath("gone/image.bin").toStdString();
-        Rig rig({}, file);
+        BoardRig rig({}, file);
         rig.send(writeRequest(6, pattern(6)), 3);
         QCOMPARE(rig.out.takeLine(), Bytes{});
         QCOMPARE(rig.out.failures.size(), 1);
@@ -402,7 +178,7 @@ class BoardTest : public QObject {
     }
 
     void replyTheLineWouldNotTakeIsLogged() {
-        Rig rig;
+        BoardRig rig;
         rig.out.lineRoom = 10;
         rig.send(readRequest(0));
         const Bytes reply = readReply(kBlankPage);
@@ -416,7 +192,7 @@ class BoardTest : public QObject {
 
     // What a live view of the board shows.
     void countsWhatItSeesAndDoes() {
-        Rig rig(BoardFaults{.dropReads = 1});
+        BoardRig rig(BoardFaults{.dropReads = 1});
         QCOMPARE(rig.board.counters(), BoardCounters{});
         QVERIFY(!rig.board.lastFrame());
         QVERIFY(!rig.board.lastPage());
