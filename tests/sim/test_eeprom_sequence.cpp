@@ -20,8 +20,6 @@ using velmora::test::Records;
 using velmora::test::sequence;
 using velmora::test::tableOf;
 
-Q_DECLARE_METATYPE(Records)
-
 namespace {
 
 // The chip after an upload of `records` onto a blank one.
@@ -41,14 +39,7 @@ class EepromSequenceTest : public QObject {
     Q_OBJECT
 
   private slots:
-    void listsWhatADownloadWouldBring_data() {
-        QTest::addColumn<Records>("table");
-        QTest::addColumn<bool>("loop");
-        QTest::addColumn<Records>("back");
-        QTest::addColumn<std::optional<bool>>("loopBack");
-        for (const auto& e : test::imageExamples())
-            QTest::newRow(e.name.c_str()) << e.table << e.loop << e.back << e.loopBack;
-    }
+    void listsWhatADownloadWouldBring_data() { test::addImageExampleRows(); }
     void listsWhatADownloadWouldBring() {
         QFETCH(Records, table);
         QFETCH(bool, loop);

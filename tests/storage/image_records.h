@@ -1,6 +1,7 @@
 // Record tables for the EEPROM image and transfer tests.
 #pragma once
 
+#include <QTest>
 #include <algorithm>
 #include <optional>
 #include <string>
@@ -74,4 +75,16 @@ inline std::vector<ImageExample> imageExamples() {
     };
 }
 
+// The examples as the rows of a data-driven test: table, loop, back, loopBack.
+inline void addImageExampleRows() {
+    QTest::addColumn<Records>("table");
+    QTest::addColumn<bool>("loop");
+    QTest::addColumn<Records>("back");
+    QTest::addColumn<std::optional<bool>>("loopBack");
+    for (const auto& e : imageExamples())
+        QTest::newRow(e.name.c_str()) << e.table << e.loop << e.back << e.loopBack;
+}
+
 }  // namespace velmora::test
+
+Q_DECLARE_METATYPE(velmora::test::Records)

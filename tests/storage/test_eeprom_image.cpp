@@ -14,7 +14,6 @@ using velmora::test::sequence;
 using velmora::test::tableOf;
 
 Q_DECLARE_METATYPE(velmora::RecordCells)
-Q_DECLARE_METATYPE(Records)
 Q_DECLARE_METATYPE(velmora::UploadProblem::Kind)
 
 namespace {
@@ -158,14 +157,7 @@ class TestEepromImage : public QObject {
     }
 
     // Table -> pages -> decoder, with the page reads the download makes.
-    void roundTrip_data() {
-        QTest::addColumn<Records>("table");
-        QTest::addColumn<bool>("loop");
-        QTest::addColumn<Records>("back");
-        QTest::addColumn<std::optional<bool>>("loopBack");
-        for (const auto& e : test::imageExamples())
-            QTest::newRow(e.name.c_str()) << e.table << e.loop << e.back << e.loopBack;
-    }
+    void roundTrip_data() { test::addImageExampleRows(); }
     void roundTrip() {
         QFETCH(Records, table);
         QFETCH(bool, loop);
