@@ -20,7 +20,7 @@ targets=(vlm_decoder vlm_round_trip eeprom_image eeprom_transfer line_decoder)
 dir=build-fuzz
 scripts/deps.sh fuzz
 BUILD_DIR=$dir BUILD_TARGETS="${targets[*]/#/fuzz_} fuzz_make_seeds" scripts/build.sh \
-  -DCMAKE_CXX_COMPILER=clang++ -DVELMORA_FUZZ=ON -DVELMORA_BENCH=OFF
+  -DCMAKE_CXX_COMPILER=clang++ -DVELMORA_FUZZ=ON -DVELMORA_BENCH=OFF -DVELMORA_WERROR=ON
 
 # A seed means something only in the input shape it was written for.
 rm -rf "$dir/seeds"

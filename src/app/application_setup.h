@@ -3,7 +3,7 @@
 #include <QIcon>
 #include <QString>
 
-#include "app/program_look.h"
+#include "look/program_look.h"
 
 namespace velmora {
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "app/program_look.h"
+#include "look/program_look.h"
 #include "sim_view/board_thread.h"
 #include "sim_view/servo_panel.h"
 #include "sim_view/sim_view_window.h"
