@@ -1,8 +1,8 @@
 #include <QApplication>
 #include <cstdio>
-#include <string>
 
 #include "app/application_setup.h"
+#include "app/command_line.h"
 #include "app/dialogs.h"
 #include "app/main_window.h"
 #include "app/screenshots.h"
@@ -11,56 +11,26 @@
 
 namespace {
 
-const char* const kHelp =
-    "Usage: velmora [options]\n"
-    "Drives an 8-channel servo controller board over a serial line.\n\n"
-    "  --com1 PATH ... --com4 PATH  let COM1..COM4 stand for the serial device PATH\n"
-    "                               (otherwise: USB adapters first, then other ports)\n"
-    "  --help                       show this text\n"
-    "  --version                    show the version\n";
-
-// --help and --version are answered before the application object exists,
-// so they work without a display.
-bool answersAtOnce(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        if (a == "--help" || a == "-h") {
-            std::fputs(kHelp, stdout);
-            return true;
-        }
-        if (a == "--version") {
-            std::printf("velmora %s\n", velmora::kVersion);
-            return true;
-        }
-    }
-    return false;
-}
-
-// What is left once Qt took its own options. False (and says why) on an
-// unknown or incomplete option.
-bool parsePortOptions(int argc, char** argv, velmora::PortNames& names) {
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        int n = 0;
-        for (int k = 1; k <= 4; ++k)
-            if (a == "--com" + std::to_string(k)) n = k;
-        if (n == 0) {
-            std::fprintf(stderr, "velmora: unknown option %s (see --help)\n", a.c_str());
-            return false;
-        }
-        if (i + 1 >= argc) {
-            std::fprintf(stderr, "velmora: %s needs a device path\n", a.c_str());
-            return false;
-        }
-        names.setOverride(n, argv[++i]);
-    }
-    return true;
+QStringList argumentsOf(int argc, char** argv) {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+    return arguments;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (answersAtOnce(argc, argv)) return 0;
+    // --help and --version are answered before the application object
+    // exists, so they work without a display.
+    const velmora::CommandLine early = velmora::parseEarlyOptions(argumentsOf(argc, argv));
+    if (early.help) {
+        std::fputs(qPrintable(velmora::commandLineHelp()), stdout);
+        return 0;
+    }
+    if (early.version) {
+        std::printf("velmora %s\n", velmora::kVersion);
+        return 0;
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velmora"));
     QApplication::setWindowIcon(velmora::programWindowIcon());
@@ -69,7 +39,15 @@ int main(int argc, char** argv) {
     QGuiApplication::setDesktopFileName(QStringLiteral("velmora"));
     velmora::installQtTranslations();
     velmora::WindowServices services;
-    if (!parsePortOptions(argc, argv, services.portNames)) return 2;
+    // What is left once Qt took its own options.
+    const velmora::CommandLine line = velmora::parseCommandLine(QApplication::arguments());
+    if (!line.error.isEmpty()) {
+        std::fprintf(stderr, "velmora: %s (see --help)\n", qPrintable(line.error));
+        return 2;
+    }
+    for (int n = 1; n <= 4; ++n)
+        if (const QString& device = line.portOverrides[std::size_t(n - 1)]; !device.isEmpty())
+            services.portNames.setOverride(n, device.toStdString());
 
     velmora::SystemPacer pacer;
     velmora::QtDialogService dialogs;
