@@ -1,32 +1,36 @@
 // Times EEPROM page writes and reads against velmora-sim over a real
 // pseudo-terminal, with the real clock, and compares them with the least that
-// the exchange's fixed waits allow.
+// the line and the exchange's fixed waits allow.
 //
-//   bench_page_exchange [count] [--memory]
+//   bench_page_exchange [count] [--memory] [--baud RATE]
 //
 // count defaults to 20 of each; --memory keeps the board's EEPROM in RAM, so
-// that the write figures leave out the board's save to disk.
+// that the write figures leave out the board's save to disk. The board carries
+// its bytes at the pace of a 4800 bit/s line, as the real board does
+// (velmora-sim --baud); --baud 0 leaves them at the pty's speed, where they
+// cost nothing.
 //
-// The floors, in milliseconds:
-//   write  115  emptying the input: one 1-byte timed read that finds nothing
-//               runs to its deadline of 15 + 100 ms
+// A byte takes 11 bits on the line (8N2): 2.29 ms at 4800 bit/s. A timed write
+// lasts at least 1 ms a byte, or as long as its bytes take on the line, which
+// is longer at 4800 bit/s. The floors, in milliseconds at 4800 bit/s (and on a
+// bare pty):
+//   read    10  silence before the request: the input is read until nothing
+//               has come for 10 ms (four byte times)
+//        + 11.5 the 5-byte request on the line (5 ms of timed write on a pty)
+//        + 80.2 the 35-byte reply on the line (0 on a pty: it is already there
+//               when the first read looks)
+//        = 101.7 (15)
+//   write  115  emptying the input: the line silent for 115 ms
 //        +  10  pause before the request
-//        +  37  the request in three timed writes of 4, 32 and 1 bytes, each
-//               lasting at least 1 ms per byte
-//        +   0  the 3-byte reply: the board answers within microseconds, so
-//               it is already there when the first read looks
-//        = 162
-//   read   115  emptying the input, as for a write
-//        +   5  the 5-byte request as one timed write of 1 ms per byte; the
-//               three reads (2, 32, 1 bytes) then return at once, since the
-//               35-byte reply arrived while the write was still waiting out
-//               its 5 ms
-//        = 120
+//        + 84.8 the request on the line, 4, 32 and 1 bytes (37 ms on a pty)
+//        +  6.9 the 3-byte reply on the line (0 on a pty)
+//        = 216.7 (162)
 //
 // A timed write and a timed read's deadline are measured on the millisecond
-// tick, so each can end up to 1 ms short in real time: a single read may dip to
-// about 118 ms. What lies above the floor is the host's own overhead: sleeps that
-// overshoot, the millisecond tick's rounding, the tty round trip and DTR switching.
+// tick, so each can end up to 1 ms short in real time. What lies above the
+// floor is the host's own overhead: the 5 ms between reads that found nothing
+// (the last reply byte is seen up to 5 ms late), sleeps that overshoot, the
+// tty round trip and DTR switching.
 //
 // Headline figures: the mean write and the mean read as a multiple of their
 // floor, each at most 1.05.
@@ -53,9 +57,19 @@ using velmora::bench::timeMs;
 
 namespace {
 
-constexpr double kWriteFloorMs = 115 + 10 + 4 + 32 + 1;
-constexpr double kReadFloorMs = 115 + 5;
 constexpr double kFloorRatioTarget = 1.05;
+constexpr long kControllerBaud = 4800;
+
+// The exchanges' fixed waits before a request.
+constexpr double kReadSilenceMs = 10;
+constexpr double kWriteSilenceMs = 115 + 10;
+
+// The least time `n` request bytes and `reply` reply bytes take: the request
+// as long as the line or the timed write's millisecond a byte makes it, the
+// reply as long as the line.
+double wireMs(int request, int reply, double byteMs) {
+    return std::max(double(request), request * byteMs) + reply * byteMs;
+}
 
 struct Stats {
     double mean = 0, min = 0, max = 0;
@@ -76,7 +90,7 @@ void report(const char* what, const Stats& s, double floor, const char* why,
     std::printf("%-5s mean %7.2f ms  (min %7.2f, max %7.2f)  floor %5.1f ms  ratio %.3f\n", what,
                 s.mean, s.min, s.max, floor, s.mean / floor);
     std::printf("      floor = %s\n", why);
-    figure(std::string("page ") + what + ", mean" + variant, s.mean / floor, "x minimum",
+    figure(std::string("page ") + what + variant + ", mean", s.mean / floor, "x floor",
            kFloorRatioTarget);
 }
 
@@ -86,12 +100,21 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     int count = 20;
     bool inMemory = false;
+    long baud = kControllerBaud;
     for (int i = 1; i < argc; ++i) {
-        if (std::string(argv[i]) == "--memory")
+        const std::string arg = argv[i];
+        if (arg == "--memory")
             inMemory = true;
+        else if (arg == "--baud" && i + 1 < argc)
+            baud = std::max(0L, std::atol(argv[++i]));
         else
             count = std::max(1, std::atoi(argv[i]));
     }
+    const double byteMs = baud ? 11.0 * 1000 / double(baud) : 0;
+    // Writes of 4, 32 and 1 bytes, each as long as the larger of its two bounds.
+    const double writeFloorMs =
+        kWriteSilenceMs + wireMs(4, 0, byteMs) + wireMs(32, 0, byteMs) + wireMs(1, 3, byteMs);
+    const double readFloorMs = kReadSilenceMs + wireMs(5, 35, byteMs);
 
     // The board built with this benchmark, unless VELMORA_SIM names another.
     if (qEnvironmentVariableIsEmpty("VELMORA_SIM")) qputenv("VELMORA_SIM", VELMORA_SIM_PATH);
@@ -100,8 +123,8 @@ int main(int argc, char** argv) {
     velmora::test::SimProcess sim;
     // The image lives in a file, as it would in a board's EEPROM: each write
     // includes the board's save (temporary file, fsync, rename).
-    const QStringList args =
-        inMemory ? QStringList{} : QStringList{"--eeprom", dir.filePath("bench.bin")};
+    QStringList args{"--baud", QString::number(baud)};
+    if (!inMemory) args << "--eeprom" << dir.filePath("bench.bin");
     if (!sim.start(args)) {
         std::fprintf(stderr, "%s\n", qPrintable(sim.errorString()));
         return 1;
@@ -136,14 +159,25 @@ int main(int argc, char** argv) {
     }
     velmora::closeLink(link);
 
-    std::printf("page exchanges with velmora-sim on %s, %d writes and %d reads, EEPROM %s\n",
-                sim.device().c_str(), count, count, inMemory ? "in memory" : "in a file");
-    const std::string variant = inMemory ? " (EEPROM in memory)" : "";
-    report("write", summarise(writes), kWriteFloorMs,
-           "115 input drain + 10 pause + 4+32+1 timed writes + reply already waiting", variant);
-    report("read", summarise(reads), kReadFloorMs,
-           "115 input drain + 5-byte timed write; the 35-byte reply is read as soon as it is there",
+    const std::string line = baud ? std::to_string(baud) + " bit/s" : "a bare pty";
+    std::printf(
+        "page exchanges with velmora-sim on %s, %d writes and %d reads, EEPROM %s, "
+        "line %s\n",
+        sim.device().c_str(), count, count, inMemory ? "in memory" : "in a file", line.c_str());
+    std::string variant = baud ? " at " + line : " on a bare pty";
+    if (inMemory) variant += " (EEPROM in memory)";
+    report("write", summarise(writes), writeFloorMs,
+           "115 silence + 10 pause + the 4, 32 and 1 request bytes + the 3 reply bytes", variant);
+    report("read", summarise(reads), readFloorMs,
+           "10 silence + the 5 request bytes + the 35 reply bytes, each on the line or at the "
+           "timed write's 1 ms a byte, whichever is longer",
            variant);
     if (failures) std::printf("FAILED exchanges: %d\n", failures);
+    // Quicker than the line allows: the board does not pace its bytes, and
+    // the figures measure nothing.
+    if (baud && summarise(reads).mean < 0.95 * readFloorMs) {
+        std::printf("FAILED: reads below the line's floor; does velmora-sim take --baud?\n");
+        return 1;
+    }
     return failures ? 1 : 0;
 }

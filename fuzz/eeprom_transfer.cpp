@@ -30,7 +30,7 @@ using fuzz::expect;
 namespace {
 
 // The longest a page exchange may take: a second of emptying the input (and
-// the read that ends it), the request, and the three reads of a reply.
+// the silence that ends it), the request, and the three reads of a reply.
 constexpr std::uint64_t kExchangeBoundMs = 2500;
 
 std::vector<Exchange> exchangesOf(const std::vector<Exchange>& all, Exchange::Kind kind) {

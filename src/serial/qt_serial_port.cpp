@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <QDeadlineTimer>
+#include <QScopedValueRollback>
 #include <QThread>
 #include <cerrno>
 #include <utility>
@@ -91,6 +92,14 @@ QtSerialBytePort::QtSerialBytePort(std::unique_ptr<QSerialPort> port) : port_(st
     port_->setDataTerminalReady(dtr_);
     port_->setRequestToSend(rts_);
     port_->clearError();
+    // Unbounded, Qt takes all the line brings into memory whenever the event
+    // loop runs, and nobody reads it there: a board that keeps sending between
+    // transfers grows the process without end. Bounded, Qt stops taking from
+    // the tty while its buffer is full; and what it takes in the event loop is
+    // dropped at once, so the tty is not left full either.
+    port_->setReadBufferSize(kReadBufferBytes);
+    QObject::connect(port_.get(), &QSerialPort::readyRead, port_.get(),
+                     [this] { dropUnawaitedInput(); });
     // Qt reports a hung-up tty as a read error over and over, as fast as its
     // notifier fires; only the tty itself tells a vanished device from a
     // passing error.
@@ -114,8 +123,18 @@ void QtSerialBytePort::checkGone() {
     if (goneHandler_) goneHandler_();
 }
 
+void QtSerialBytePort::dropUnawaitedInput() {
+    if (busy_ > 0) return;
+    port_->skip(port_->bytesAvailable());
+}
+
+std::size_t QtSerialBytePort::bufferedBytes() const {
+    return static_cast<std::size_t>(port_->bytesAvailable());
+}
+
 std::size_t QtSerialBytePort::read(std::uint8_t* dst, std::size_t n) {
     if (n == 0 || gone_) return 0;
+    const QScopedValueRollback busy(busy_, busy_ + 1);
     // Moves what the tty holds into Qt's buffer without waiting.
     port_->waitForReadyRead(0);
     const qint64 got = port_->read(reinterpret_cast<char*>(dst), static_cast<qint64>(n));
@@ -126,6 +145,7 @@ std::size_t QtSerialBytePort::read(std::uint8_t* dst, std::size_t n) {
 
 void QtSerialBytePort::startWrite(const std::uint8_t* src, std::size_t n) {
     if (gone_) return;
+    const QScopedValueRollback busy(busy_, busy_ + 1);
     port_->write(reinterpret_cast<const char*>(src), static_cast<qint64>(n));
     // Qt only queues the bytes; hand them to the tty now, or the paced sender
     // would sleep before anything started to leave.
@@ -134,6 +154,8 @@ void QtSerialBytePort::startWrite(const std::uint8_t* src, std::size_t n) {
 
 bool QtSerialBytePort::waitWritten(std::uint32_t timeoutMs) {
     if (gone_) return false;
+    // Waiting for the write, Qt also reads what came: it may be the reply.
+    const QScopedValueRollback busy(busy_, busy_ + 1);
     const QDeadlineTimer deadline(static_cast<qint64>(timeoutMs));
     while (port_->bytesToWrite() > 0) {
         const qint64 left = deadline.remainingTime();

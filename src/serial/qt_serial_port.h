@@ -17,8 +17,16 @@ std::unique_ptr<BytePort> openQtSerialPort(const std::string& device, std::strin
 // The port behind openQtSerialPort. LineState uses the device control block's
 // codes: parity 0 none, 1 odd, 2 even, 3 mark, 4 space; stop bits 0 one,
 // 1 one and a half, 2 two.
+//
+// Only a page exchange waits for input, and it reads the port itself without
+// an event loop; whatever Qt takes off the line from the event loop meanwhile
+// is input nobody waits for, and it is dropped. Qt's buffer holds at most
+// kReadBufferBytes, so a board that keeps sending never grows the process.
 class QtSerialBytePort final : public BytePort {
   public:
+    // Far more than an exchange ever reads at once (a reply is 35 bytes).
+    static constexpr qint64 kReadBufferBytes = 4096;
+
     // Takes over an open port and sets DTR off, RTS on.
     explicit QtSerialBytePort(std::unique_ptr<QSerialPort> port);
     ~QtSerialBytePort() override;
@@ -33,14 +41,22 @@ class QtSerialBytePort final : public BytePort {
 
     // The tty's file descriptor, for looking at what the kernel was told.
     int nativeHandle() const;
+    // Input Qt has taken off the line and holds for the next read.
+    std::size_t bufferedBytes() const;
 
   private:
     // Looks whether the tty has hung up; the first time it has, says so.
     void checkGone();
+    // Drops what Qt took off the line, unless one of our own calls is
+    // reading or waiting on the port.
+    void dropUnawaitedInput();
 
     std::unique_ptr<QSerialPort> port_;
     std::function<void()> goneHandler_;
     bool gone_ = false;
+    // Inside read(), startWrite() or waitWritten(): what Qt takes off the line
+    // then may be the reply an exchange waits for.
+    int busy_ = 0;
     // A pseudo-terminal cannot report its modem lines; keep what we set.
     bool dtr_ = false;
     bool rts_ = true;

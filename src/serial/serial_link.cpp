@@ -1,5 +1,7 @@
 #include "serial/serial_link.h"
 
+#include <algorithm>
+
 #include "serial/open_failure.h"
 
 namespace velmora {
@@ -11,10 +13,17 @@ constexpr std::uint32_t kReadMsPerByte = 15;
 constexpr std::uint32_t kReadSlackMs = 100;
 constexpr std::uint32_t kReadPollMs = 5;
 constexpr std::uint32_t kPauseBeforeWriteMs = 10;
+// A byte takes 11 bit times on the line (8N2), 2.3 ms at 4800 bit/s: a line
+// that has been quiet for four of them has nothing more in flight.
+constexpr std::uint32_t kQuietLineMs = 10;
+// How long the line must stay silent before the reply of a failed exchange,
+// late or cut short, counts as gone: as long as a one-byte read waits for it.
+constexpr std::uint32_t kLateReplySilenceMs = kReadMsPerByte + kReadSlackMs;
 // A controller talks in short bursts; input that keeps coming for a whole second
 // is line noise or a babbling device, and waiting longer would only freeze the window.
 constexpr std::uint32_t kDrainGiveUpMs = 1000;
 constexpr std::size_t kConnectDrainBytes = 5;
+constexpr std::size_t kDrainChunk = 64;
 
 // Tick counts wrap after 49 days; compare them by their difference.
 bool before(std::uint32_t tick, std::uint32_t deadline) {
@@ -28,16 +37,34 @@ void setDtr(SerialLink& link, bool on) {
 
 // Whatever is waiting in the input before a request would be taken for the
 // head of its reply: a stray byte, or the rest of a reply that came too late
-// for the exchange before. The emptying ends only at the first silence of a
-// whole read deadline; a line that never falls silent (noise, a device that
+// for the exchange before. The emptying reads until the line has been silent
+// for `silenceMs`; a line that never falls silent (noise, a device that
 // streams) would keep us here for ever, so after a second of unbroken input it
-// gives up and returns false, and the exchange fails.
-bool emptyInput(BytePort& port, Pacer& pacer) {
+// gives up and returns false, and the exchange fails. False as well once the
+// device has gone: nothing will ever answer.
+bool emptyInput(BytePort& port, Pacer& pacer, std::uint32_t silenceMs) {
     const std::uint32_t start = pacer.tickCount();
-    std::uint8_t stale = 0;
-    while (timedRead(port, pacer, &stale, 1) == 1)
-        if (pacer.tickCount() - start > kDrainGiveUpMs) return false;
-    return true;
+    std::uint32_t lastInput = start;
+    std::uint8_t stale[kDrainChunk];
+    for (;;) {
+        if (port.read(stale, sizeof stale) > 0) {
+            lastInput = pacer.tickCount();
+            if (lastInput - start > kDrainGiveUpMs) return false;
+            continue;
+        }
+        if (port.deviceGone()) return false;
+        const std::uint32_t quiet = pacer.tickCount() - lastInput;
+        if (quiet >= silenceMs) return true;
+        pacer.sleep(std::min(kReadPollMs, silenceMs - quiet));
+    }
+}
+
+// Every page exchange that reached the line ends here, so that the next one
+// knows whether a late reply may still come.
+PageResult finish(SerialLink& link, PageResult result) {
+    setDtr(link, false);
+    link.replyMayBeLate = result != PageResult::Ok;
+    return result;
 }
 
 void writeFrame(SerialLink& link, Pacer* pacer) {
@@ -120,10 +147,13 @@ PageResult readPage(SerialLink& link, Pacer& pacer, std::span<std::uint8_t, kPag
     // A retried read matters most here: the bytes of an earlier reply of the
     // same page XOR to 0 however they are split, so its leftover tail ahead of
     // the new reply would pass the check with every byte of the page shifted.
-    if (!emptyInput(port, pacer)) {
-        setDtr(link, false);
-        return PageResult::Failed;
-    }
+    // After an exchange that went through, only stray bytes can be about, and
+    // they come back to back: a few byte times of silence see them off. After
+    // a failure the rest of its reply may come late, or in pieces from an
+    // adapter that hands bytes on in bursts, so the silence must last as long
+    // as a read would wait for it.
+    if (!emptyInput(port, pacer, link.replyMayBeLate ? kLateReplySilenceMs : kQuietLineMs))
+        return finish(link, PageResult::Failed);
 
     buffer[0] = 'E';
     buffer[1] = 'R';
@@ -142,9 +172,8 @@ PageResult readPage(SerialLink& link, Pacer& pacer, std::span<std::uint8_t, kPag
     const std::size_t tail = timedRead(port, pacer, &last, 1);
     check ^= xorSum(&last, tail);
 
-    setDtr(link, false);
     const bool complete = lead == 2 && data == kPageSize && tail == 1;
-    return complete && check == 0 ? PageResult::Ok : PageResult::Failed;
+    return finish(link, complete && check == 0 ? PageResult::Ok : PageResult::Failed);
 }
 
 PageResult writePage(SerialLink& link, Pacer& pacer, std::span<const std::uint8_t, kPageSize> data,
@@ -152,10 +181,9 @@ PageResult writePage(SerialLink& link, Pacer& pacer, std::span<const std::uint8_
     if (page < 0 || page >= kPageCount) return PageResult::OutOfRange;
     BytePort& port = *link.port;
     setDtr(link, true);
-    if (!emptyInput(port, pacer)) {
-        setDtr(link, false);
-        return PageResult::Failed;
-    }
+    // The page write waits out the long silence before every request, as it
+    // always has: a board may count on that pause before it takes a page.
+    if (!emptyInput(port, pacer, kLateReplySilenceMs)) return finish(link, PageResult::Failed);
     pacer.sleep(kPauseBeforeWriteMs);
 
     const std::uint8_t head[4] = {'E', 'W', static_cast<std::uint8_t>(page >> 8),
@@ -168,9 +196,8 @@ PageResult writePage(SerialLink& link, Pacer& pacer, std::span<const std::uint8_
 
     std::uint8_t reply[3] = {};
     const std::size_t got = timedRead(port, pacer, reply, 3);
-    setDtr(link, false);
     const bool ok = got == 3 && reply[0] == 'O' && reply[1] == 'K' && xorSum(reply, 3) == 0;
-    return ok ? PageResult::Ok : PageResult::Failed;
+    return finish(link, ok ? PageResult::Ok : PageResult::Failed);
 }
 
 bool openLink(SerialLink& link, const PortOpener& open, const std::string& device,
@@ -178,6 +205,7 @@ bool openLink(SerialLink& link, const PortOpener& open, const std::string& devic
     // The ports are opened exclusively: a second open of the same device would
     // fail while the first is still held.
     link.port.reset();
+    link.replyMayBeLate = false;
     link.port = open(device, why);
     if (!link.port) {
         if (why.empty()) why = openFailureText(OpenFailureKind::Other, device, {});

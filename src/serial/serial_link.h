@@ -27,6 +27,9 @@ struct SerialLink {
     std::unique_ptr<BytePort> port;  // the open port, or none
     LineState lineSettings;
     PositionFrame frameBuffer{};
+    // The last page exchange failed: its reply, or the rest of it, may still
+    // be on its way, and the next exchange waits it out before its request.
+    bool replyMayBeLate = false;
 
     bool connected() const { return port != nullptr; }
     // Connected to a device that is still there: a transfer goes on only
@@ -51,11 +54,13 @@ std::size_t timedRead(BytePort& port, Pacer& pacer, std::uint8_t* buffer, std::s
 void timedWrite(BytePort& port, Pacer& pacer, const std::uint8_t* bytes, std::size_t n);
 
 // Both use the open port without testing it: callers reach them only while
-// connected. Each empties the input before its request, which lasts until the
-// line has been silent for 115 ms; after a second of unbroken input the
-// exchange fails. The page read builds its request in, and takes the reply's
-// leading bytes into, the page buffer it fills: after a result other than Ok
-// the buffer holds nothing of use.
+// connected. Each empties the input before its request: the page write until
+// the line has been silent for 115 ms, the page read until it has been silent
+// for 10 ms (four byte times), or for 115 ms after a failed exchange, whose
+// late reply may still come. After a second of unbroken input the exchange
+// fails. The page read builds its request in, and takes the reply's leading
+// bytes into, the page buffer it fills: after a result other than Ok the
+// buffer holds nothing of use.
 PageResult readPage(SerialLink& link, Pacer& pacer, std::span<std::uint8_t, kPageSize> page,
                     int pageNumber);
 PageResult writePage(SerialLink& link, Pacer& pacer, std::span<const std::uint8_t, kPageSize> data,

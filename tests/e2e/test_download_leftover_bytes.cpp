@@ -79,26 +79,36 @@ class DownloadLeftoverBytesTest : public QObject {
         QTest::addColumn<int>("lateReplies");       // page 2's first replies start 200 ms late
         QTest::addColumn<QByteArray>("afterOk");    // behind every "OK" of the upload
         QTest::addColumn<QByteArray>("afterRead");  // behind every read reply
+        QTest::addColumn<int>("burst");             // read replies come in bursts of so many bytes
         QTest::addColumn<bool>("ok");
         QTest::addColumn<int>("page2Reads");
         const QByteArray none;
-        QTest::newRow("stale byte") << QByteArray::fromHex("77") << 0 << none << none << true << 1;
-        QTest::newRow("page 2 late once") << none << 1 << none << none << true << 2;
-        QTest::newRow("page 2 late three times") << none << 3 << none << none << true << 4;
-        QTest::newRow("page 2 late every time") << none << 4 << none << none << false << 4;
+        QTest::newRow("stale byte")
+            << QByteArray::fromHex("77") << 0 << none << none << 0 << true << 1;
+        QTest::newRow("page 2 late once") << none << 1 << none << none << 0 << true << 2;
+        QTest::newRow("page 2 late three times") << none << 3 << none << none << 0 << true << 4;
+        QTest::newRow("page 2 late every time") << none << 4 << none << none << 0 << false << 4;
         QTest::newRow("stray byte after every OK")
-            << none << 0 << QByteArray::fromHex("A5") << none << true << 1;
+            << none << 0 << QByteArray::fromHex("A5") << none << 0 << true << 1;
         QTest::newRow("stray bytes after every reply")
-            << none << 0 << QByteArray::fromHex("A5A5") << QByteArray::fromHex("A5A5") << true << 1;
+            << none << 0 << QByteArray::fromHex("A5A5") << QByteArray::fromHex("A5A5") << 0 << true
+            << 1;
+        // The rest of a late reply comes after a pause longer than the few
+        // byte times a read waits when the exchange before went through.
+        QTest::newRow("page 2 late once, replies in bursts")
+            << none << 1 << none << none << 11 << true << 2;
+        QTest::newRow("replies in bursts") << none << 0 << none << none << 11 << true << 1;
     }
     void fakeBoard() {
         QFETCH(QByteArray, stale);
         QFETCH(int, lateReplies);
         QFETCH(QByteArray, afterOk);
         QFETCH(QByteArray, afterRead);
+        QFETCH(int, burst);
         QFETCH(bool, ok);
         QFETCH(int, page2Reads);
         FakeRig rig;
+        rig.board.readReplyBurst = std::size_t(burst);
         const Records recs = sequence(16);
         rig.board.afterWriteReply = vec(afterOk);
         QCOMPARE(uploadTable(rig.link, rig.pacer, tableOf(recs), true).result, UploadOutcome::Ok);
@@ -128,6 +138,13 @@ class DownloadLeftoverBytesTest : public QObject {
         QTest::newRow("first read reply late")
             << QStringList{"--late-reply", "200", "--late-replies", "1"} << true << 2;
         QTest::newRow("every read reply late") << QStringList{"--late-reply", "200"} << false << 4;
+        // At the real line's pace the stray bytes trickle in one by one,
+        // 2.3 ms apart, behind the reply the host has just taken.
+        QTest::newRow("3 trailing bytes at 4800 baud")
+            << QStringList{"--trailing", "3", "--baud", "4800"} << true << 1;
+        QTest::newRow("first read reply late at 4800 baud")
+            << QStringList{"--late-reply", "200", "--late-replies", "1", "--baud", "4800"} << true
+            << 2;
     }
     void simBoard() {
         QFETCH(QStringList, faults);

@@ -223,6 +223,10 @@ class SerialLinkSimTest : public QObject {
         QTest::addColumn<QList<int>>("results");
         QTest::newRow("healthy board, reads") << QStringList{} << false << QList<int>{0, 0};
         QTest::newRow("healthy board, writes") << QStringList{} << true << QList<int>{0, 0};
+        QTest::newRow("board at 4800 baud, reads")
+            << QStringList{"--baud", "4800"} << false << QList<int>{0, 0};
+        QTest::newRow("board at 4800 baud, writes")
+            << QStringList{"--baud", "4800"} << true << QList<int>{0, 0};
         QTest::newRow("no reply, read") << QStringList{"--no-reply"} << false << QList<int>{2};
         QTest::newRow("no reply, write") << QStringList{"--no-reply"} << true << QList<int>{2};
         QTest::newRow("bad check, read") << QStringList{"--bad-check"} << false << QList<int>{2};

@@ -332,8 +332,9 @@ class SimProtocolTest : public QObject {
         QCOMPARE(p.exitCode(), 0);
         const QString text = QString::fromUtf8(p.readAllStandardOutput());
         for (const char* word :
-             {"--link", "--eeprom", "--log", "--no-reply", "--bad-check", "--drop-reads", "--stray",
-              "--trailing", "--late-reply", "--late-replies", "--short-reply", "0x45 0x52", "0x5A"})
+             {"--link", "--eeprom", "--log", "--baud", "--no-reply", "--bad-check", "--drop-reads",
+              "--stray", "--trailing", "--late-reply", "--late-replies", "--short-reply",
+              "0x45 0x52", "0x5A"})
             QVERIFY2(text.contains(word), word);
     }
 
@@ -343,6 +344,8 @@ class SimProtocolTest : public QObject {
         QTest::newRow("negative trailing") << QStringList{"--trailing", "-1"};
         QTest::newRow("late reply without ms") << QStringList{"--late-reply"};
         QTest::newRow("late count alone") << QStringList{"--late-replies", "2"};
+        QTest::newRow("rate not a number") << QStringList{"--baud", "fast"};
+        QTest::newRow("negative rate") << QStringList{"--baud", "-4800"};
     }
     void rejectsUnknownOptions() {
         QFETCH(QStringList, args);

@@ -25,7 +25,9 @@ using Page = std::array<std::uint8_t, 32>;
 
 namespace {
 
-constexpr int kReads = 8;
+// Page reads for about a second (each takes some 15 ms on a pty), so that
+// several of the slowest paints fall inside them.
+constexpr int kReads = 64;
 constexpr std::uint32_t kFrameEveryMs = 10;
 
 Page pattern(int seed) {

@@ -74,6 +74,17 @@ struct Rig {
         };
     }
 
+    // A read that nobody answers: the link then knows that a late reply may
+    // still come. Its events are cleared.
+    void failARead() {
+        std::array<std::uint8_t, kPageSize> buf{};
+        const auto onWrite = port->onWrite;
+        port->onWrite = nullptr;
+        QCOMPARE(readPage(link, pacer, buf, 1), PageResult::Failed);
+        port->onWrite = onWrite;
+        port->events.clear();
+    }
+
     // A read of page `pageNo` into `got`, or a write of `data` to it.
     std::array<std::uint8_t, kPageSize> got{};
     PageResult exchange(bool reading, int pageNo,
@@ -180,12 +191,61 @@ class TestPageExchange : public QObject {
         std::array<std::uint8_t, kPageSize> buf{};
         const auto t0 = rig.pacer.tickCount();
         QCOMPARE(readPage(rig.link, rig.pacer, buf, 300), PageResult::Failed);
-        // 115 ms of silence before the request, 5 ms of request, then
+        // 10 ms of silence before the request, 5 ms of request, then
         // 130 + 580 + 115 ms of waiting.
-        QCOMPARE(rig.eventsOf(Event::Write).front().time, t0 + 115);
-        QCOMPARE(rig.pacer.tickCount() - t0, 945u);
+        QCOMPARE(rig.eventsOf(Event::Write).front().time, t0 + 10);
+        QCOMPARE(rig.pacer.tickCount() - t0, 840u);
         rig.checkDtrFramesExchange();
-        QCOMPARE(rig.eventsOf(Event::Dtr).back().time, t0 + 945);
+        QCOMPARE(rig.eventsOf(Event::Dtr).back().time, t0 + 840);
+    }
+
+    // How long the line must have been silent before a request goes out: a
+    // few byte times before a page read, but as long as a read waits after an
+    // exchange that failed, whose reply may still come; a page write always
+    // waits the long silence and its pause.
+    void silenceBeforeRequest_data() {
+        QTest::addColumn<QString>("before");  // r, w: a read, a write that went through;
+                                              // R, W: one that failed; x: page 512
+        QTest::addColumn<bool>("reading");
+        QTest::addColumn<int>("silence");  // ms from DTR on to the request
+        QTest::newRow("read, the first on the link") << "" << true << 10;
+        QTest::newRow("read after a read") << "r" << true << 10;
+        QTest::newRow("read after a write") << "w" << true << 10;
+        QTest::newRow("read after a failed read") << "R" << true << 115;
+        QTest::newRow("read after a failed write") << "W" << true << 115;
+        QTest::newRow("read after a failed read and a good one") << "Rr" << true << 10;
+        QTest::newRow("read after a failure and a page out of range") << "Rx" << true << 115;
+        QTest::newRow("write, the first on the link") << "" << false << 125;
+        QTest::newRow("write after a write") << "w" << false << 125;
+        QTest::newRow("write after a failed read") << "R" << false << 125;
+    }
+    void silenceBeforeRequest() {
+        QFETCH(QString, before);
+        QFETCH(bool, reading);
+        QFETCH(int, silence);
+        Rig rig;
+        FakeBoard board(*rig.port);
+        const QByteArray data = page(0x51, 7);
+        std::array<std::uint8_t, kPageSize> buf{};
+        for (const QChar step : before) {
+            const bool failing = step.isUpper();
+            if (step.toLower() == 'r') {
+                board.silentReads[1] = failing ? 1 : 0;
+                QCOMPARE(readPage(rig.link, rig.pacer, buf, 1),
+                         failing ? PageResult::Failed : PageResult::Ok);
+            } else if (step.toLower() == 'w') {
+                board.silentWrites[2] = failing ? 1 : 0;
+                QCOMPARE(writePage(rig.link, rig.pacer, pageOf(data), 2),
+                         failing ? PageResult::Failed : PageResult::Ok);
+            } else {
+                QCOMPARE(readPage(rig.link, rig.pacer, buf, 512), PageResult::OutOfRange);
+            }
+        }
+        rig.port->events.clear();
+        QCOMPARE(rig.exchange(reading, 3, data), PageResult::Ok);
+        const auto dtrOn = rig.eventsOf(Event::Dtr).front().time;
+        QCOMPARE(int(rig.eventsOf(Event::Write).front().time - dtrOn), silence);
+        rig.checkDtrFramesExchange();
     }
 
     void outOfRange_data() {
@@ -256,17 +316,23 @@ class TestPageExchange : public QObject {
 
     void staleInputIsDrainedFirst_data() {
         QTest::addColumn<bool>("reading");
-        QTest::addColumn<int>("pause");  // ms from the end of the silence to the request
-        QTest::newRow("page write") << false << 10;
-        QTest::newRow("page read") << true << 0;
+        QTest::addColumn<bool>("afterFailure");
+        QTest::addColumn<int>("gap");   // ms between the stale bytes and more of them
+        QTest::addColumn<int>("wait");  // ms from the last of them to the request
+        QTest::newRow("page write") << false << false << 60 << 125;
+        QTest::newRow("page read after a failure") << true << true << 60 << 115;
+        QTest::newRow("page read, more two byte times later") << true << false << 5 << 10;
     }
     void staleInputIsDrainedFirst() {
         QFETCH(bool, reading);
-        QFETCH(int, pause);
+        QFETCH(bool, afterFailure);
+        QFETCH(int, gap);
+        QFETCH(int, wait);
         Rig rig;
+        if (afterFailure) rig.failARead();
         const auto t0 = rig.pacer.tickCount();
         rig.port->feed({0x4F, 0x4B, 0x04});  // an old reply must not pass for the new one
-        rig.port->feed({0x99, 0x98}, t0 + 60);
+        rig.port->feed({0x99, 0x98}, t0 + std::uint32_t(gap));
         std::size_t unreadAtRequest = 99;
         std::uint32_t requestAt = 0;
         rig.port->onWrite = [&](const std::vector<std::uint8_t>&) {
@@ -277,7 +343,7 @@ class TestPageExchange : public QObject {
         };
         QCOMPARE(rig.exchange(reading, 0), PageResult::Failed);  // nobody answers this time
         QCOMPARE(unreadAtRequest, std::size_t(0));
-        QCOMPARE(requestAt, t0 + 60 + 115 + std::uint32_t(pause));
+        QCOMPARE(requestAt, t0 + std::uint32_t(gap + wait));
         rig.checkDtrFramesExchange();
     }
 
@@ -307,20 +373,28 @@ class TestPageExchange : public QObject {
         rig.checkDtrFramesExchange();
     }
 
+    // Input that never leaves the silence an exchange waits for: bytes closer
+    // than four byte times before a read, closer than 115 ms before a write
+    // or a read after a failure.
     void neverSilentLineGivesUp_data() {
         QTest::addColumn<bool>("reading");
+        QTest::addColumn<bool>("afterFailure");
         QTest::addColumn<int>("every");  // ms between incoming bytes
-        for (const bool reading : {false, true}) {
-            const char* what = reading ? "read" : "write";
-            QTest::addRow("%s, steady stream", what) << reading << 1;
-            QTest::addRow("%s, byte every 50 ms", what) << reading << 50;
-            QTest::addRow("%s, gaps of 100 ms", what) << reading << 100;
-        }
+        QTest::newRow("write, steady stream") << false << false << 1;
+        QTest::newRow("write, byte every 50 ms") << false << false << 50;
+        QTest::newRow("write, gaps of 100 ms") << false << false << 100;
+        QTest::newRow("read, steady stream") << true << false << 1;
+        QTest::newRow("read, byte every 5 ms") << true << false << 5;
+        QTest::newRow("read, byte every 9 ms") << true << false << 9;
+        QTest::newRow("read after a failure, byte every 50 ms") << true << true << 50;
+        QTest::newRow("read after a failure, gaps of 100 ms") << true << true << 100;
     }
     void neverSilentLineGivesUp() {
         QFETCH(bool, reading);
+        QFETCH(bool, afterFailure);
         QFETCH(int, every);
         Rig rig;
+        if (afterFailure) rig.failARead();
         const auto t0 = rig.pacer.tickCount();
         for (std::uint32_t t = 0; t < 20000; t += std::uint32_t(every))
             rig.port->feed({0x55}, t0 + t);
@@ -336,16 +410,23 @@ class TestPageExchange : public QObject {
 
     void busyLineThatFallsSilentStillExchanges_data() {
         QTest::addColumn<bool>("reading");
-        QTest::addColumn<int>("pause");
-        QTest::newRow("page write") << false << 10;
-        QTest::newRow("page read") << true << 0;
+        QTest::addColumn<bool>("afterFailure");
+        QTest::addColumn<int>("every");  // ms between incoming bytes, for 800 ms
+        QTest::addColumn<int>("wait");   // ms from the last of them to the request
+        QTest::newRow("page write") << false << false << 100 << 125;
+        QTest::newRow("page read after a failure") << true << true << 100 << 115;
+        QTest::newRow("page read") << true << false << 5 << 10;
     }
     void busyLineThatFallsSilentStillExchanges() {
         QFETCH(bool, reading);
-        QFETCH(int, pause);
+        QFETCH(bool, afterFailure);
+        QFETCH(int, every);
+        QFETCH(int, wait);
         Rig rig;
+        if (afterFailure) rig.failARead();
         const auto t0 = rig.pacer.tickCount();
-        for (std::uint32_t t = 0; t <= 800; t += 100) rig.port->feed({0x55}, t0 + t);
+        for (std::uint32_t t = 0; t <= 800; t += std::uint32_t(every))
+            rig.port->feed({0x55}, t0 + t);
         const QByteArray data = page(0x40, 3);
         if (reading)
             rig.answer(5, withCheck(QByteArray(2, 0) + data));
@@ -353,7 +434,7 @@ class TestPageExchange : public QObject {
             rig.answer(1, QByteArray::fromHex("4F4B04"));
         QCOMPARE(rig.exchange(reading, 0, data), PageResult::Ok);
         if (reading) QCOMPARE(bytesOf(rig.got.data(), kPageSize), data);
-        QCOMPARE(rig.eventsOf(Event::Write).front().time, t0 + 800 + 115 + std::uint32_t(pause));
+        QCOMPARE(rig.eventsOf(Event::Write).front().time, t0 + 800 + std::uint32_t(wait));
     }
 
     // A read that fails leaves the rest of its reply in the input, and the
@@ -367,22 +448,31 @@ class TestPageExchange : public QObject {
         QTest::addColumn<int>("lateReplies");     // so many replies start 200 ms late
         QTest::addColumn<QByteArray>("afterOk");  // behind the "OK" of the page's write
         QTest::addColumn<int>("readOnAttempt");   // 0: all four attempts fail
-        QTest::newRow("stale byte") << QByteArray::fromHex("77") << 0 << QByteArray() << 1;
-        QTest::newRow("stale zero byte") << QByteArray(1, 0) << 0 << QByteArray() << 1;
-        QTest::newRow("first reply late") << QByteArray() << 1 << QByteArray() << 2;
-        QTest::newRow("three replies late") << QByteArray() << 3 << QByteArray() << 4;
-        QTest::newRow("every reply late") << QByteArray() << 4 << QByteArray() << 0;
-        QTest::newRow("stray byte after OK") << QByteArray() << 0 << QByteArray::fromHex("A5") << 1;
+        QTest::addColumn<int>("burst");  // replies come in bursts of so many bytes, 16 ms apart
+        const QByteArray none;
+        QTest::newRow("stale byte") << QByteArray::fromHex("77") << 0 << none << 1 << 0;
+        QTest::newRow("stale zero byte") << QByteArray(1, 0) << 0 << none << 1 << 0;
+        QTest::newRow("first reply late") << none << 1 << none << 2 << 0;
+        QTest::newRow("three replies late") << none << 3 << none << 4 << 0;
+        QTest::newRow("every reply late") << none << 4 << none << 0 << 0;
+        QTest::newRow("stray byte after OK") << none << 0 << QByteArray::fromHex("A5") << 1 << 0;
         QTest::newRow("stray bytes after OK")
-            << QByteArray() << 0 << QByteArray::fromHex("A5A5A5") << 1;
+            << none << 0 << QByteArray::fromHex("A5A5A5") << 1 << 0;
+        // The failed attempt takes 33 bytes, three bursts; the last two come
+        // after 16 ms of silence, longer than four byte times.
+        QTest::newRow("first reply late, in bursts") << none << 1 << none << 2 << 11;
+        QTest::newRow("every reply late, in bursts") << none << 4 << none << 0 << 11;
+        QTest::newRow("replies on time, in bursts") << none << 0 << none << 1 << 11;
     }
     void retriedReadNeverShifts() {
         QFETCH(QByteArray, stale);
         QFETCH(int, lateReplies);
         QFETCH(QByteArray, afterOk);
         QFETCH(int, readOnAttempt);
+        QFETCH(int, burst);
         Rig rig;
         FakeBoard board(*rig.port);
+        board.readReplyBurst = std::size_t(burst);
         const QByteArray data = page(0x31, 5);
         const int pageNo = 7;
         if (afterOk.isEmpty()) {
@@ -408,6 +498,13 @@ class TestPageExchange : public QObject {
         }
         QCOMPARE(readOn, readOnAttempt);
         QCOMPARE(board.readRequests, std::vector<int>(std::size_t(readOn ? readOn : 4), pageNo));
+
+        // Nothing of those replies is left to land in the next page's read.
+        const QByteArray next = page(0x07, 11);
+        std::copy(next.begin(), next.end(), board.eeprom.begin() + (pageNo + 1) * kPageSize);
+        std::array<std::uint8_t, kPageSize> buf{};
+        QCOMPARE(readPage(rig.link, rig.pacer, buf, pageNo + 1), PageResult::Ok);
+        QCOMPARE(bytesOf(buf.data(), kPageSize), next);
     }
 };
 

@@ -119,6 +119,55 @@ class TestQtSerialPort : public QObject {
         QCOMPARE(readPort(*port, 5), QByteArray("cdefg"));
     }
 
+    // A board that keeps sending while no exchange reads, as between two
+    // transfers: what the event loop takes off the line is dropped, and Qt
+    // never holds more than its bound, however much comes. Now and then the
+    // port is read a little, as an exchange would, which must not stop the
+    // event loop from taking the rest.
+    void floodNobodyWaitsForIsDropped() {
+        Pty pty;
+        std::string why;
+        auto port = openQtSerialPort(pty.slavePath(), why);
+        QVERIFY2(port, why.c_str());
+        const auto& qtPort = dynamic_cast<const QtSerialBytePort&>(*port);
+        constexpr qint64 kFlood = 8 * 1024 * 1024;
+        const QByteArray chunk(16 * 1024, char(0x55));
+        qint64 sent = 0;
+        std::size_t most = 0;
+        // Bounds the loop, nothing more: the flood gets through long before.
+        const QDeadlineTimer guard(60000);
+        for (int round = 1; sent < kFlood && !guard.hasExpired(); ++round) {
+            const auto left = std::min<qint64>(chunk.size(), kFlood - sent);
+            const auto w = ::write(pty.master(), chunk.constData(), std::size_t(left));
+            if (w > 0) sent += w;
+            QCoreApplication::processEvents();
+            most = std::max(most, qtPort.bufferedBytes());
+            if (round % 16 == 0) {
+                std::uint8_t some[8];
+                port->read(some, sizeof some);
+                most = std::max(most, qtPort.bufferedBytes());
+            }
+        }
+        QCOMPARE(sent, kFlood);  // the port kept taking the line's bytes
+        QVERIFY2(most <= std::size_t(QtSerialBytePort::kReadBufferBytes),
+                 qPrintable(QString("Qt held %1 bytes").arg(most)));
+
+        // The port still hands on what comes next, behind what is left of
+        // the flood in the tty.
+        const QByteArray reply = QByteArray::fromHex("4F4B04");
+        QCOMPARE(::write(pty.master(), reply.constData(), std::size_t(reply.size())), ssize_t(3));
+        QByteArray got;
+        const QDeadlineTimer deadline(5000);
+        while (!got.endsWith(reply) && !deadline.hasExpired()) {
+            std::uint8_t buf[256];
+            const auto n = port->read(buf, sizeof buf);
+            got.append(reinterpret_cast<const char*>(buf), qsizetype(n));
+            if (n == 0) QThread::msleep(1);
+        }
+        QVERIFY(got.endsWith(reply));
+        QCOMPARE(got.chopped(3).count(char(0x55)), got.size() - 3);
+    }
+
     void lineStateChangesReachTheTty() {
         Pty pty;
         std::string why;

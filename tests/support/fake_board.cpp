@@ -39,7 +39,11 @@ void FakeBoard::take(const std::vector<std::uint8_t>& bytes, std::uint32_t now) 
             --lateReads[page];
             when += lateByMs;
         }
-        port_.feed(reply, when);
+        const std::size_t burst = readReplyBurst ? readReplyBurst : reply.size();
+        for (std::size_t i = 0; i < reply.size(); i += burst, when += burstGapMs)
+            port_.feed({reply.begin() + std::ptrdiff_t(i),
+                        reply.begin() + std::ptrdiff_t(std::min(i + burst, reply.size()))},
+                       when);
     } else if (pending_.size() >= 37 && pending_[1] == 'W') {
         const int page = pending_[2] * 256 + pending_[3];
         writeRequests.push_back(page);

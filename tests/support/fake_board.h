@@ -12,8 +12,8 @@ namespace velmora::test {
 
 // The controller's side of the page exchanges on a fake port: it answers "ER"
 // and "EW" from an in-memory EEPROM (blank, all 0xFF, at first) and can be
-// told to stay silent for some requests, to answer some reads late, and to send
-// extra bytes behind its replies.
+// told to stay silent for some requests, to answer some reads late, to send
+// extra bytes behind its replies, and to hand its read replies on in bursts.
 class FakeBoard {
   public:
     explicit FakeBoard(FakePort& port);
@@ -27,6 +27,11 @@ class FakeBoard {
     std::uint32_t lateByMs = 200;               // how late such a read reply starts
     std::vector<std::uint8_t> afterReadReply;   // sent behind every read reply
     std::vector<std::uint8_t> afterWriteReply;  // sent behind every "OK"
+    // A read reply comes in bursts of so many bytes, burstGapMs apart, as from
+    // a USB adapter that passes bytes on when its latency timer runs out
+    // (0: all at once).
+    std::size_t readReplyBurst = 0;
+    std::uint32_t burstGapMs = 16;
 
   private:
     void take(const std::vector<std::uint8_t>& bytes, std::uint32_t now);

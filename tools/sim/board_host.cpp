@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -86,9 +87,30 @@ void EventLog::line(double now, const std::string& text) {
 // file, its own failures onto standard error.
 class BoardHost::PtyOutput : public BoardOutput {
   public:
-    PtyOutput(int fd, EventLog& log) : fd_(fd), log_(log) {}
+    PtyOutput(int fd, EventLog& log, double byteSeconds)
+        : fd_(fd), log_(log), byteSeconds_(byteSeconds) {}
 
     std::size_t send(std::span<const std::uint8_t> bytes) override {
+        if (byteSeconds_ <= 0) return write(bytes);
+        // Each byte reaches the host when its last bit would have, one after
+        // the other, as from a line of that pace.
+        std::size_t done = 0;
+        double due = std::max(lineFreeAt_, monotonicSeconds());
+        for (; done < bytes.size(); ++done) {
+            due += byteSeconds_;
+            sleepUntil(due);
+            if (write(bytes.subspan(done, 1)) != 1) break;
+        }
+        lineFreeAt_ = due;
+        return done;
+    }
+    void log(double now, const std::string& event) override { log_.line(now, event); }
+    void fail(const std::string& why) override {
+        std::fprintf(stderr, "velmora-sim: %s\n", why.c_str());
+    }
+
+  private:
+    std::size_t write(std::span<const std::uint8_t> bytes) {
         std::size_t done = 0;
         while (done < bytes.size()) {
             const ssize_t w = ::write(fd_, bytes.data() + done, bytes.size() - done);
@@ -106,14 +128,11 @@ class BoardHost::PtyOutput : public BoardOutput {
         }
         return done;
     }
-    void log(double now, const std::string& event) override { log_.line(now, event); }
-    void fail(const std::string& why) override {
-        std::fprintf(stderr, "velmora-sim: %s\n", why.c_str());
-    }
 
-  private:
     int fd_;
     EventLog& log_;
+    double byteSeconds_;
+    double lineFreeAt_ = 0;
 };
 
 BoardHost::BoardHost(const SimOptions& options) : options_(options), eeprom_(options.eeprom) {}
@@ -133,9 +152,10 @@ bool BoardHost::start(std::string& why) {
         if (!makeLink(options_.link, pty_.slavePath(), why)) return false;
         linked_ = true;
     }
-    output_ = std::make_unique<PtyOutput>(pty_.master(), log_);
+    const double perByte = byteSeconds(options_.baud);
+    output_ = std::make_unique<PtyOutput>(pty_.master(), log_, perByte);
     board_ = std::make_unique<Board>(eeprom_, *output_, options_.faults);
-    server_ = std::make_unique<LineServer>(pty_.master(), *board_);
+    server_ = std::make_unique<LineServer>(pty_.master(), *board_, perByte);
     if (!server_->open(why)) return false;
 
     std::printf("%s\n", pty_.slavePath().c_str());

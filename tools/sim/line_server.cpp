@@ -5,6 +5,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -23,7 +24,21 @@ double monotonicSeconds() {
     return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
 }
 
-LineServer::LineServer(int fd, Board& board) : fd_(fd), board_(board) {}
+void sleepUntil(double when) {
+    timespec ts{};
+    ts.tv_sec = static_cast<time_t>(when);
+    ts.tv_nsec = static_cast<long>((when - double(ts.tv_sec)) * 1e9);
+    // An absolute deadline: sleeps in a row do not add up their overshoot.
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
+    }
+}
+
+double byteSeconds(long bitsPerSecond) {
+    return bitsPerSecond > 0 ? 11.0 / double(bitsPerSecond) : 0.0;
+}
+
+LineServer::LineServer(int fd, Board& board, double byteSeconds)
+    : fd_(fd), board_(board), byteSeconds_(byteSeconds) {}
 
 LineServer::~LineServer() {
     if (wakeRead_ >= 0) ::close(wakeRead_);
@@ -85,6 +100,13 @@ void LineServer::run(const sigset_t* waitMask, const volatile sig_atomic_t* stop
             for (;;) {
                 const ssize_t r = ::read(fd_, buf, sizeof buf);
                 if (r <= 0) break;
+                if (byteSeconds_ > 0) {
+                    // The pty brings the bytes at once; a line would still be
+                    // carrying them, the last one until it is free again.
+                    lineFreeAt_ = std::max(lineFreeAt_, now) + double(r) * byteSeconds_;
+                    sleepUntil(lineFreeAt_);
+                    now = monotonicSeconds();
+                }
                 board_.receive({buf, static_cast<std::size_t>(r)}, now);
                 active = true;
             }

@@ -14,6 +14,11 @@ namespace velmora::sim {
 
 // Seconds on the system's monotonic clock: the board's time in a process.
 double monotonicSeconds();
+// Sleeps until `when`, in monotonicSeconds(); returns at once if it has passed.
+void sleepUntil(double when);
+// Seconds a byte takes on a line of `bitsPerSecond` in the controller's
+// framing, eleven bits a byte (start, eight data, two stop); 0 for a rate of 0.
+double byteSeconds(long bitsPerSecond);
 
 // Serves the host on the board's end of the line: hands the board what
 // arrives, wakes it for a stalled message and for a held-back reply at its
@@ -28,7 +33,9 @@ class LineServer {
     using Observer = std::function<void(const Board& board, double now)>;
     using Task = std::function<void(Board& board, double now)>;
 
-    LineServer(int fd, Board& board);
+    // With `byteSeconds` above 0 the board gets the host's bytes only as fast
+    // as a line of that pace carries them, one after another.
+    LineServer(int fd, Board& board, double byteSeconds = 0);
     ~LineServer();
     LineServer(const LineServer&) = delete;
     LineServer& operator=(const LineServer&) = delete;
@@ -53,6 +60,8 @@ class LineServer {
 
     int fd_;
     Board& board_;
+    double byteSeconds_;
+    double lineFreeAt_ = 0;  // when the last byte from the host is through
     int wakeRead_ = -1;
     int wakeWrite_ = -1;
     Observer observer_;

@@ -31,6 +31,10 @@ const char kUsage[] =
     "  --log FILE       one line per event: '<monotonic seconds> <event> ...',\n"
     "                   events start, frame, read, write, reply, reject, discard,\n"
     "                   noise, fault, error, stop (and view, with --view)\n"
+    "  --baud RATE      carry the bytes both ways at the pace of a RATE bit/s line\n"
+    "                   of the controller's framing, 11 bits a byte (8N2): 4800\n"
+    "                   takes 2.29 ms a byte, as the real board's line does.\n"
+    "                   Default: as fast as the pty carries them\n"
     "  --view           also show the board in a window (needs a display): the\n"
     "                   servos, the counts, the EEPROM and the faults, which can\n"
     "                   be switched there while it runs; closing it stops the board\n"
@@ -89,6 +93,7 @@ int parseOptions(int argc, char** argv, SimOptions& o) {
             o.eeprom = v;
         } else if (a == "--log" && value(v)) {
             o.log = v;
+        } else if (a == "--baud" && value(v) && parseCount(v, o.baud)) {
         } else if (a == "--drop-reads" && value(v) && parseCount(v, o.faults.dropReads)) {
         } else if (a == "--stray" && value(v) && parseCount(v, o.faults.stray)) {
         } else if (a == "--trailing" && value(v) && parseCount(v, o.faults.trailing)) {

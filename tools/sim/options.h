@@ -11,6 +11,7 @@ struct SimOptions {
     std::string link;    // a symlink to make to the device; empty: none
     std::string eeprom;  // the file that keeps the EEPROM; empty: memory only
     std::string log;     // the event log; empty: none
+    long baud = 0;       // the pace of the line to imitate, bit/s; 0: as fast as the pty
     BoardFaults faults;
     bool view = false;  // show the board in a window
 };
