@@ -60,6 +60,7 @@ bool parsePortOptions(int argc, char** argv, velmora::PortNames& names) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    velmora::ignoreWriteSignals();
     if (answersAtOnce(argc, argv)) return 0;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velmora"));

@@ -1,5 +1,6 @@
 // Files' errors as the user reads them: a Polish reason for every error a
-// save or an open meets, and the boxes' texts.
+// save or an open meets, the boxes' texts, and the signals that would end the
+// program instead of letting a save fail.
 #include <QtTest>
 
 #include <fcntl.h>
@@ -105,6 +106,49 @@ class TestFileErrors : public QObject {
         read.error = error;
         QCOMPARE(velmora::readFailureText(QStringLiteral("/x/seq.vlm"), read),
                  QStringLiteral("Nie można odczytać pliku /x/seq.vlm:\n") + reason);
+    }
+
+    // Past the file size limit, and into a pipe whose reader is gone, a write
+    // fails with its error and the program lives on (in a child, whose death
+    // would be the failure).
+    void writeSignalsAreIgnored_data() {
+        QTest::addColumn<bool>("pipe");
+        QTest::addColumn<int>("error");
+        QTest::newRow("file size limit") << false << EFBIG;
+        QTest::newRow("pipe without a reader") << true << EPIPE;
+    }
+    void writeSignalsAreIgnored() {
+        QFETCH(bool, pipe);
+        QFETCH(int, error);
+        QTemporaryDir dir;
+        const QByteArray path = QFile::encodeName(dir.filePath(QStringLiteral("big")));
+        const pid_t child = ::fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            std::signal(SIGXFSZ, SIG_DFL);
+            std::signal(SIGPIPE, SIG_DFL);
+            ignoreWriteSignals();
+            int fd = -1;
+            if (pipe) {
+                int ends[2];
+                if (::pipe(ends) != 0) ::_exit(2);
+                ::close(ends[0]);
+                fd = ends[1];
+            } else {
+                const rlimit limit{10, RLIM_INFINITY};
+                ::setrlimit(RLIMIT_FSIZE, &limit);
+                fd = ::open(path.constData(), O_WRONLY | O_CREAT, 0600);
+                if (fd < 0 || ::write(fd, "0123456789", 10) != 10) ::_exit(2);
+            }
+            const bool failed = ::write(fd, "x", 1) < 0;
+            ::_exit(failed ? errno : 0);
+        }
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY2(WIFEXITED(status),
+                 qPrintable(QStringLiteral("ended by signal %1")
+                                .arg(WIFSIGNALED(status) ? WTERMSIG(status) : 0)));
+        QCOMPARE(WEXITSTATUS(status), error);
     }
 };
 
