@@ -6,10 +6,14 @@
 //
 // Headline figures, each step against the pace a million records keep (a
 // second a million) and against the memory it cannot do without: Save holds
-// the file's bytes once besides the table, Open the table itself (36 bytes a
-// record); either may grow by a few megabytes more for the read block, the
-// file's name and the allocator.
+// the file's bytes once besides the table (twice in place, where the old
+// bytes are kept until the new ones are synced), Open the table itself (36
+// bytes a record); either may grow by a few megabytes more for the read
+// block, the file's name and the allocator.
+#include <unistd.h>
+
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -55,7 +59,7 @@ RecordCells recordAt(long i) {
     return c;
 }
 
-bool saveStep(const QString& path, long records, const std::string& what) {
+bool saveStep(const QString& path, long records, const std::string& what, int copies = 1) {
     // The table as a long recording leaves it, filled in slices so the fill
     // itself stays small.
     RecordTable table;
@@ -72,10 +76,10 @@ bool saveStep(const QString& path, long records, const std::string& what) {
     SaveResult saved;
     const double ms = timeMs([&] { saved = saveSequenceFile(path, table); });
     if (!saved.ok) {
-        std::fprintf(stderr, "save failed: %s\n", qPrintable(saved.errorText));
+        std::fprintf(stderr, "save failed: %s\n", qPrintable(qt_error_string(saved.error)));
         return false;
     }
-    report(what, ms, start, records, bytesToMb(double(records) * double(kFileRecordSize)));
+    report(what, ms, start, records, copies * bytesToMb(double(records) * double(kFileRecordSize)));
     return true;
 }
 
@@ -123,6 +127,13 @@ int main(int argc, char** argv) {
     }
     // Overwriting the file the first save made.
     if (!inChild([&] { return saveStep(path, records, save + " (overwriting)"); })) return 1;
+    // A second name makes the save rewrite the file in place.
+    if (::link(QFile::encodeName(path).constData(),
+               QFile::encodeName(dir.filePath("twin.vlm")).constData()) != 0) {
+        std::fprintf(stderr, "no second name for the file\n");
+        return 1;
+    }
+    if (!inChild([&] { return saveStep(path, records, save + " (in place)", 2); })) return 1;
     if (!inChild([&] { return openStep(path, records); })) return 1;
     return 0;
 }

@@ -66,7 +66,7 @@ int main(int argc, char** argv) {
         const double saveMs = timeMs([&] { saved = saveSequenceFile(path, table); });
         report("encode + save (atomic, synced)", saveMs);
         if (!saved.ok) {
-            std::fprintf(stderr, "save failed: %s\n", qPrintable(saved.errorText));
+            std::fprintf(stderr, "save failed: %s\n", qPrintable(qt_error_string(saved.error)));
             return 1;
         }
         std::printf("file size: %lld bytes\n", static_cast<long long>(QFileInfo(path).size()));

@@ -89,7 +89,8 @@ void vlmSeeds() {
                              {0, 255, 0, 255, 0, 255, 0, 255, 0}})));
     std::vector<RecordCells> pattern;
     for (int i = 0; i < 7; ++i) pattern.push_back(filePattern(i));
-    seed("vlm_decoder", "blocks-odd-tail", cat({0x0F}, cat(fileBytes(pattern), Bytes(7, 0x5A))));
+    seed("vlm_decoder", "pieces-odd-tail", cat({0x0F}, cat(fileBytes(pattern), Bytes(7, 0x5A))));
+    seed("vlm_decoder", "one-byte-pieces", cat({23}, fileBytes(pattern)));
 
     const Bytes threeInput = plainRecords({rec(100, 10), rec(120, 20), rec(130, 30)});
     seed("vlm_round_trip", "three-over-old", cat({0x38}, threeInput));
@@ -100,6 +101,52 @@ void vlmSeeds() {
          cat({0x10}, recordInput({{rec(90, 1), -1}, {rec(kBlankCell, 5), 0}})));
     seed("vlm_round_trip", "excess-bits-cut",
          cat({0x00}, recordInput({{rec(256, 10), 0}, {rec(150, 65536), 8}, {rec(150, -1), 8}})));
+}
+
+// vlm_save_faults' header: flags, error, call, N, old length.
+Bytes saveFaultHeader(std::uint8_t flags, std::uint8_t error, std::uint8_t call, std::uint16_t n,
+                      std::uint16_t oldLength) {
+    Bytes out{flags, error, call};
+    putWord(out, n);
+    putWord(out, oldLength);
+    return out;
+}
+
+void saveFaultSeeds() {
+    // Flags: 1 the file exists, 2 a second name, 4 through a link, 8 an
+    // attribute; the disk in bits 4..5. Errors as the target's kErrors
+    // (0 ENOSPC, 2 EIO, 5 EXDEV, 6 EOPNOTSUPP, 9 a hollow reservation);
+    // calls as FaultyFileCalls::Call, plus one.
+    constexpr std::uint8_t kOpen = 1, kAllocate = 4, kSync = 6, kRename = 11;
+    const Bytes ten = plainRecords(sequence(10));
+    const Bytes thirty = plainRecords(sequence(30));
+    seed("vlm_save_faults", "in-place-disk-fills",
+         cat(saveFaultHeader(0x23, 0, 0, 16, 50), thirty));
+    seed("vlm_save_faults", "in-place-disk-gives-up",
+         cat(saveFaultHeader(0x13, 2, 0, 30, 50), ten));
+    seed("vlm_save_faults", "size-limit-through-a-link",
+         cat(saveFaultHeader(0x35, 0, 0, 60, 50), ten));
+    seed("vlm_save_faults", "rename-refused", cat(saveFaultHeader(0x09, 5, kRename, 0, 70), ten));
+    seed("vlm_save_faults", "no-unnamed-files", cat(saveFaultHeader(0x01, 6, kOpen, 0, 70), ten));
+    seed("vlm_save_faults", "sync-fails-new-file", cat(saveFaultHeader(0x00, 2, kSync, 0, 0), ten));
+    seed("vlm_save_faults", "hollow-reservation",
+         cat(saveFaultHeader(0x23, 9, kAllocate, 100, 50), thirty));
+}
+
+// eeprom_store_load: the length as a word, then the pattern.
+Bytes storeFile(std::uint16_t length, const Bytes& pattern) {
+    Bytes out;
+    putWord(out, length);
+    return cat(out, pattern);
+}
+
+void storeSeeds() {
+    seed("eeprom_store_load", "no-file", storeFile(0xFFFF, {}));
+    seed("eeprom_store_load", "empty-file", storeFile(0, {}));
+    seed("eeprom_store_load", "whole-image", storeFile(16384, {0x81, 0x2C, 150, 90, 220}));
+    seed("eeprom_store_load", "one-byte-short", storeFile(16383, {0xFF}));
+    seed("eeprom_store_load", "one-byte-over", storeFile(16385, {0x00, 0x01}));
+    seed("eeprom_store_load", "a-page", storeFile(32, {0x12, 0x34}));
 }
 
 Bytes imageHeader(bool loop, std::uint8_t fill, std::uint8_t outOfTurn, int count) {
@@ -253,6 +300,8 @@ int main(int argc, char** argv) {
     }
     corpusRoot = QString::fromLocal8Bit(argv[1]);
     vlmSeeds();
+    saveFaultSeeds();
+    storeSeeds();
     imageSeeds();
     transferSeeds();
     lineSeeds();

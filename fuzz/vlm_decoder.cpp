@@ -1,19 +1,19 @@
-// A .vlm file of any content, read by readSequenceFile.
+// A .vlm file of any content, decoded from memory as readSequenceFile decodes
+// the blocks it reads.
 //
 // Every whole record must come back as the plain reading of its 10 bytes says
 // (channels 0..255, the delay an unsigned word), a last partial record is
-// dropped, and the records, saved again, must give the same bytes and read
-// back the same.
+// dropped, however the bytes are cut into pieces, and the records must
+// encode back to the same bytes.
 //
-// Input: a shape byte, then the file. A shape whose low four bits are all set
-// repeats the file past the reader's first block (250 kB), so that it reads
-// in more than one go; such a file is only read, not saved again, which
-// would cost the fuzzer ten times the time and find nothing new.
+// Input: a shape byte, then the file (at most kMaxFile bytes are taken). A
+// shape of 0 hands the decoder the file in one piece; any other cuts it into
+// pieces of 1 to 23 bytes, their sizes stepping by the shape, so that
+// records split across pieces at every place.
 
 #include <algorithm>
 
 #include "fuzz_input.h"
-#include "scratch_dir.h"
 #include "storage/sequence_file.h"
 
 using namespace velmora;
@@ -21,7 +21,8 @@ using fuzz::expect;
 
 namespace {
 
-constexpr std::size_t kTiledSize = 260'000;
+// More than any piece pattern needs to repeat; the time of a run stays small.
+constexpr std::size_t kMaxFile = 64 * 1024;
 
 RecordCells plainRecord(const std::uint8_t* r) {
     RecordCells cells{};
@@ -34,38 +35,36 @@ RecordCells plainRecord(const std::uint8_t* r) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzz::ByteReader in({data, size});
-    const bool tiled = (in.byte() & 0x0F) == 0x0F;
-    const auto content = in.rest();
-    fuzz::Bytes file(content.begin(), content.end());
-    while (tiled && !content.empty() && file.size() < kTiledSize)
-        file.insert(file.end(), content.begin(), content.end());
+    const std::uint8_t shape = in.byte();
+    const auto file = in.bytes(kMaxFile);
 
-    const QString path = fuzz::scratchPath(QStringLiteral("read.vlm"));
-    fuzz::writeWhole(path, file);
-    ReadResult read = readSequenceFile(path);
-    expect(read.ok && !read.tooLarge && read.errorText.isEmpty(), "a plain file was not read");
-
-    const std::size_t count = file.size() / kFileRecordSize;
-    expect(read.records.size() == count, "not every whole record was read");
-    for (std::size_t i = 0; i < count; ++i) {
-        const std::uint8_t* bytes = file.data() + i * kFileRecordSize;
-        expect(read.records[i] == plainRecord(bytes), "a record reads other than its bytes");
-        const FileRecord again = encodeFileRecord(read.records[i]);
-        expect(std::equal(again.begin(), again.end(), bytes), "a record encodes to other bytes");
+    std::vector<RecordCells> records;
+    SequenceDecoder decoder(records);
+    if (shape == 0) {
+        decoder.feed(file);
+    } else {
+        std::size_t at = 0;
+        for (std::size_t i = 1; at < file.size(); ++i) {
+            const std::size_t piece = std::min(1 + (shape * i) % 23, file.size() - at);
+            decoder.feed(file.subspan(at, piece));
+            at += piece;
+        }
     }
 
-    if (tiled) return 0;
+    const std::size_t count = file.size() / kFileRecordSize;
+    expect(records.size() == count, "not every whole record was decoded");
+    expect(decoder.pending() == file.size() % kFileRecordSize,
+           "the partial record at the end is not held back");
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint8_t* bytes = file.data() + i * kFileRecordSize;
+        expect(records[i] == plainRecord(bytes), "a record reads other than its bytes");
+    }
+    expect(decodeSequence(file) == records, "the file in one piece decodes differently");
 
     const fuzz::Bytes whole(file.begin(), file.begin() + std::ptrdiff_t(count * kFileRecordSize));
     RecordTable table;
-    table.appendRecords(read.records);
+    table.appendRecords(records);
     expect(encodeSequence(table) == whole,
-           "the table encodes to other bytes than it was read from");
-    const QString savedPath = fuzz::scratchPath(QStringLiteral("saved.vlm"));
-    const SaveResult saved = saveSequenceFile(savedPath, table);
-    expect(saved.ok, "saving to a scratch file failed");
-    expect(fuzz::readWhole(savedPath) == whole, "the saved file differs from the one read");
-    const ReadResult back = readSequenceFile(savedPath);
-    expect(back.ok && back.records == read.records, "the saved file reads back differently");
+           "the table encodes to other bytes than it was decoded from");
     return 0;
 }

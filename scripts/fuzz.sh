@@ -16,7 +16,8 @@ if ! [[ $seconds =~ ^[0-9]+$ ]] || [ "$seconds" -eq 0 ]; then
   exit 2
 fi
 
-targets=(vlm_decoder vlm_round_trip eeprom_image eeprom_transfer line_decoder)
+targets=(vlm_decoder vlm_round_trip vlm_save_faults eeprom_image eeprom_transfer line_decoder
+  eeprom_store_load)
 dir=build-fuzz
 scripts/deps.sh fuzz
 BUILD_DIR=$dir BUILD_TARGETS="${targets[*]/#/fuzz_} fuzz_make_seeds" scripts/build.sh \
@@ -34,8 +35,8 @@ while IFS= read -r f; do
 done < <(cd "$dir/seeds" && find . -type f -printf '%P\n' | sort)
 
 mkdir -p "$dir/findings"
-# The .vlm targets sync every file they save: memory is faster than a disk,
-# and what a target leaves after a finding goes with the folder.
+# The targets that write files sync every file they save: memory is faster
+# than a disk, and what a target leaves after a finding goes with the folder.
 scratch=$(mktemp -d /dev/shm/velmora-fuzz.XXXXXX 2>/dev/null || mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 export TMPDIR=$scratch

@@ -4,6 +4,7 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
+#include <csignal>
 
 namespace velmora {
 
@@ -20,6 +21,11 @@ bool installQtTranslations(const QString& directory) {
     }
     QCoreApplication::installTranslator(translator);
     return true;
+}
+
+void ignoreWriteSignals() {
+    std::signal(SIGXFSZ, SIG_IGN);
+    std::signal(SIGPIPE, SIG_IGN);
 }
 
 QIcon programWindowIcon() {

@@ -13,6 +13,12 @@ QString qtTranslationsDirectory();
 // the program. False when the catalogue is not there: they stay English then.
 bool installQtTranslations(const QString& directory = qtTranslationsDirectory());
 
+// A write past the file size limit (SIGXFSZ) or into a pipe that nobody reads
+// any more (SIGPIPE) fails with its error (EFBIG, EPIPE), which the save
+// reports, instead of ending the program with the table unsaved. Called first
+// thing at start.
+void ignoreWriteSignals();
+
 // The program's icon, the same as the desktop's menu shows for it, for every
 // window's title bar and the task bar.
 QIcon programWindowIcon();

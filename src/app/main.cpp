@@ -20,6 +20,7 @@ QStringList argumentsOf(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    velmora::ignoreWriteSignals();
     // --help and --version are answered before the application object
     // exists, so they work without a display.
     const velmora::CommandLine early = velmora::parseEarlyOptions(argumentsOf(argc, argv));

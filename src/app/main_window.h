@@ -132,7 +132,7 @@ class MainWindow : public QMainWindow, private RecorderHost {
     // File commands' parts.
     bool saveAs();  // true once the file is written
     ReadResult readSequence(const QString& path);
-    void reportUnreadable(const QString& path, const QString& why);
+    void reportUnreadable(const QString& path, const ReadResult& read);
     void appendRecords(std::vector<RecordCells> records);
     void fileError();
 

@@ -3,6 +3,7 @@
 #include <new>
 #include <stdexcept>
 
+#include "app/file_error_text.h"
 #include "app/main_window.h"
 #include "app/panels/recorder_panel.h"
 #include "recorder/recorder_steps.h"
@@ -30,12 +31,12 @@ bool MainWindow::saveAs() {
     const auto path = dialogs_.saveFileName(this, kFilter, kSuffix);
     if (!path) return false;
     // The file is written whole or not at all: the old one stays until the
-    // new one is safely on disk.
+    // new one is safely on disk, or is put back (the box says when it could
+    // not be).
     const SaveResult saved = saveSequenceFile(*path, recorder_.table());
     if (!saved.ok) {
-        dialogs_.message(
-            this, QStringLiteral("Nie można zapisać pliku %1:\n%2").arg(*path, saved.errorText),
-            QStringLiteral("Błąd"), DialogService::Icon::Error, DialogService::Buttons::Ok);
+        dialogs_.message(this, saveFailureText(*path, saved), QStringLiteral("Błąd"),
+                         DialogService::Icon::Error, DialogService::Buttons::Ok);
         return false;
     }
     recorder_.markSaved();
@@ -49,7 +50,7 @@ void MainWindow::openSequence() {
     if (!path) return;
     ReadResult read = readSequence(*path);
     if (read.tooLarge || (!read.ok && read.records.empty())) {
-        if (!read.tooLarge) reportUnreadable(*path, read.errorText);
+        if (!read.tooLarge) reportUnreadable(*path, read);
         return;
     }
     // Nothing is asked: undo brings the replaced table back.
@@ -57,7 +58,7 @@ void MainWindow::openSequence() {
     if (read.ok)
         recorder_.markSaved();
     else
-        reportUnreadable(*path, read.errorText);
+        reportUnreadable(*path, read);
 }
 
 void MainWindow::addFromFile() {
@@ -65,7 +66,7 @@ void MainWindow::addFromFile() {
     if (!path) return;
     ReadResult read = readSequence(*path);
     appendRecords(std::move(read.records));
-    if (!read.ok && !read.tooLarge) reportUnreadable(*path, read.errorText);
+    if (!read.ok && !read.tooLarge) reportUnreadable(*path, read);
 }
 
 // A file too big for memory ends like a table that cannot grow.
@@ -82,10 +83,9 @@ ReadResult MainWindow::readSequence(const QString& path) {
     return read;
 }
 
-void MainWindow::reportUnreadable(const QString& path, const QString& why) {
-    dialogs_.message(this, QStringLiteral("Nie można odczytać pliku %1:\n%2").arg(path, why),
-                     QStringLiteral("Błąd"), DialogService::Icon::Error,
-                     DialogService::Buttons::Ok);
+void MainWindow::reportUnreadable(const QString& path, const ReadResult& read) {
+    dialogs_.message(this, readFailureText(path, read), QStringLiteral("Błąd"),
+                     DialogService::Icon::Error, DialogService::Buttons::Ok);
 }
 
 // Records that arrive from a file or the board go behind the last one. They

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QString>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -8,6 +7,7 @@
 #include <vector>
 
 #include "recorder/record_table.h"
+#include "storage/file_save.h"
 
 namespace velmora {
 
@@ -26,25 +26,30 @@ RecordCells decodeFileRecord(std::span<const std::uint8_t, kFileRecordSize> byte
 // CommandError.
 std::vector<std::uint8_t> encodeSequence(const RecordTable& table);
 
-// The reason of a failed file operation as the user reads it: Polish for the
-// common ones, the system's own text for the rest.
-QString fileErrorText(int errorNumber);
+// Decodes a .vlm byte stream handed over in pieces of any size: every whole
+// record goes behind `records` as soon as its last byte comes; a partial one
+// waits for the next piece.
+class SequenceDecoder {
+  public:
+    explicit SequenceDecoder(std::vector<RecordCells>& records) : records_(records) {}
+    void feed(std::span<const std::uint8_t> bytes);
+    // Bytes of a record still incomplete: a file that ends here drops them.
+    std::size_t pending() const { return pendingSize_; }
 
-struct SaveResult {
-    bool ok = false;
-    QString errorText;  // the system's reason when !ok
+  private:
+    std::vector<RecordCells>& records_;
+    FileRecord pending_{};
+    std::size_t pendingSize_ = 0;
 };
 
-// Replaces the content of `path` with the table's records. A symbolic link
-// is followed and stays a link; an existing file keeps its permission bits.
-// The data normally go to a temporary file beside the target that is synced
-// and renamed over it, so a failure leaves the old file whole. The file is
-// rewritten in place instead, with the whole content encoded beforehand, when
-// it has other hard links (they keep sharing it), when no temporary name fits
-// beside it, when its folder takes no new file, or when it is no plain file (a
-// device). A conversion error in the table throws before anything is
-// written.
-SaveResult saveSequenceFile(const QString& path, const RecordTable& table);
+// The records of a whole file image; a last partial record is dropped.
+std::vector<RecordCells> decodeSequence(std::span<const std::uint8_t> bytes);
+
+// Replaces the content of `path` with the table's records, never destroying
+// the old file (replaceFileContent). A conversion error in the table throws
+// before anything is written.
+SaveResult saveSequenceFile(const QString& path, const RecordTable& table,
+                            FileCalls& calls = systemFileCalls());
 
 struct ReadResult {
     std::vector<RecordCells> records;  // also those read before a read error
@@ -52,7 +57,9 @@ struct ReadResult {
     // The file's records would not fit in the memory the system has left:
     // nothing was read.
     bool tooLarge = false;
-    QString errorText;  // the reason when !ok and !tooLarge
+    // A folder, device, pipe or socket: nothing was read.
+    bool notAPlainFile = false;
+    int error = 0;  // the errno when none of the above says why !ok
 };
 
 // Reads every whole record of `path`, a plain file; a last partial record is

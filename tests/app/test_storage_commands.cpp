@@ -9,6 +9,9 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <csignal>
+
+#include <sys/resource.h>
 
 #include "app_fixture.h"
 #include "support/fake_board.h"
@@ -191,6 +194,35 @@ class StorageCommandsTest : public QObject {
                  QStringLiteral("Nie można zapisać pliku /dev/full:\nBrak miejsca na urządzeniu"));
         QCOMPARE(f.dialogs.messages[0].caption, QStringLiteral("Błąd"));
         QCOMPARE(f.window->recorder().grid().recordCount(), 2);
+    }
+
+    // A save over the file size limit fails with its reason in Polish,
+    // instead of the limit's signal ending the program with the table
+    // unsaved, and the old file stays whole.
+    void saveOverTheFileSizeLimitSaysSo() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("seq.vlm"));
+        const QByteArray old(20, '\x5A');
+        writeFile(path, old);
+        WindowFixture f;
+        fillRecords(*f.window, 3);
+        f.dialogs.fileNames.push_back(path);
+        const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{};
+        ::getrlimit(RLIMIT_FSIZE, &limit);
+        const rlimit lower{25, limit.rlim_max};
+        ::setrlimit(RLIMIT_FSIZE, &lower);
+        f.window->saveSequenceAs();
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        std::signal(SIGXFSZ, previous);
+        QCOMPARE(f.dialogs.messages.size(), 1u);
+        QCOMPARE(f.dialogs.messages[0].text,
+                 QStringLiteral("Nie można zapisać pliku %1:\nPlik przekroczyłby największy "
+                                "dozwolony rozmiar")
+                     .arg(path));
+        QCOMPARE(contents(path), old);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"seq.vlm"});
+        QCOMPARE(f.window->recorder().grid().recordCount(), 3);
     }
 
     // Records that would not fit in memory: the File Error box, and the

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QDir>
 #include <QFile>
 #include <QTest>
 #include <csignal>
@@ -70,6 +71,18 @@ inline bool setMode(const QString& path, mode_t mode) {
 inline bool hardLink(const QString& existing, const QString& name) {
     return ::link(QFile::encodeName(existing).constData(), QFile::encodeName(name).constData()) ==
            0;
+}
+
+// Every name in a folder, hidden ones too: a save leaves no file behind.
+inline QStringList namesIn(const QString& folder) {
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                  QDir::NoDotAndDotDot);
+}
+
+// Why a save failed, for a test's message.
+inline QByteArray why(const SaveResult& saved) {
+    return qt_error_string(saved.error).toUtf8() +
+           (saved.oldContentLost ? " (old content lost)" : "");
 }
 
 inline struct stat statusOf(const QString& path) {

@@ -1,5 +1,5 @@
-// Sequence files: a record's bytes, reading whole records, the reasons a read
-// or a save fails, and a file too large for the memory there is.
+// Sequence files: a record's bytes, decoding and reading whole records, the
+// reasons a read fails, and a file too large for the memory there is.
 #include <QtTest>
 
 #include <QDir>
@@ -58,7 +58,7 @@ class TestSequenceFile : public QObject {
         table.appendRecords(records);
 
         const SaveResult saved = saveSequenceFile(path, table);
-        QVERIFY2(saved.ok, qPrintable(saved.errorText));
+        QVERIFY2(saved.ok, why(saved));
         const QByteArray raw = readRaw(path);
         QCOMPARE(raw.size(), 30);
         QCOMPARE(raw.left(10), bytesOf(encodeFileRecord(records[0])));
@@ -99,51 +99,55 @@ class TestSequenceFile : public QObject {
         }
     }
 
-    void reasonOfEachError_data() {
-        QTest::addColumn<int>("error");
-        QTest::addColumn<QString>("text");
-        QTest::newRow("no space") << ENOSPC << QStringLiteral("Brak miejsca na urządzeniu");
-        QTest::newRow("permission denied") << EACCES << QStringLiteral("Odmowa dostępu");
-        QTest::newRow("operation not permitted") << EPERM << QStringLiteral("Odmowa dostępu");
-        QTest::newRow("no such file")
-            << ENOENT << QStringLiteral("Nie ma takiego pliku ani folderu");
-        QTest::newRow("read-only file system")
-            << EROFS << QStringLiteral("System plików tylko do odczytu");
-        QTest::newRow("others: the system's text") << EIO << qt_error_string(EIO);
-        QTest::newRow("file too large") << EFBIG << qt_error_string(EFBIG);
+    // The decoder owes nothing to how the bytes are cut: a record split
+    // between pieces comes out whole once its last byte is in.
+    void decodesPiecesOfAnySize_data() {
+        QTest::addColumn<int>("piece");
+        for (int piece : {1, 3, 9, 10, 11, 17, 73})
+            QTest::addRow("%d bytes a piece", piece) << piece;
     }
-    void reasonOfEachError() {
-        QFETCH(int, error);
-        QFETCH(QString, text);
-        QCOMPARE(fileErrorText(error), text);
-        QVERIFY(!text.isEmpty());
+    void decodesPiecesOfAnySize() {
+        QFETCH(int, piece);
+        const QByteArray file = patternBytes(7) + QByteArray(3, '\x5A');
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(file.constData());
+        std::vector<RecordCells> records;
+        SequenceDecoder decoder(records);
+        for (qsizetype at = 0; at < file.size(); at += piece)
+            decoder.feed({bytes + at, std::size_t(std::min<qsizetype>(piece, file.size() - at))});
+        QCOMPARE(decoder.pending(), std::size_t(3));
+        QCOMPARE(int(records.size()), 7);
+        for (int i = 0; i < 7; ++i) QCOMPARE(records[std::size_t(i)], pattern(i));
+        QCOMPARE(decodeSequence({bytes, std::size_t(file.size())}), records);
     }
 
     // What the reader is handed is judged on the opened descriptor, without
     // blocking and without reading from what is not a plain file.
     void readFailureGivesReason_data() {
         QTest::addColumn<QString>("what");
-        QTest::addColumn<QString>("reason");
-        const QString notAFile = QStringLiteral("To nie jest zwykły plik");
-        QTest::newRow("missing file") << "missing"
-                                      << "Nie ma takiego pliku ani folderu";
-        QTest::newRow("missing directory") << "missing dir"
-                                           << "Nie ma takiego pliku ani folderu";
-        QTest::newRow("a directory") << "directory" << notAFile;
-        QTest::newRow("a FIFO with no writer") << "fifo" << notAFile;
-        QTest::newRow("a FIFO with a writer") << "fifo with writer" << notAFile;
-        QTest::newRow("a device that never ends") << "device" << notAFile;
-        QTest::newRow("no permission") << "unreadable"
-                                       << "Odmowa dostępu";
+        QTest::addColumn<int>("error");  // 0: not a plain file
+        QTest::newRow("missing file") << "missing" << ENOENT;
+        QTest::newRow("missing directory") << "missing dir" << ENOENT;
+        QTest::newRow("a file where a folder should be") << "file as dir" << ENOTDIR;
+        QTest::newRow("a directory") << "directory" << 0;
+        QTest::newRow("a FIFO with no writer") << "fifo" << 0;
+        QTest::newRow("a FIFO with a writer") << "fifo with writer" << 0;
+        QTest::newRow("a device that never ends") << "device" << 0;
+        QTest::newRow("no permission") << "unreadable" << EACCES;
+        QTest::newRow("a link to itself") << "loop" << ELOOP;
     }
     void readFailureGivesReason() {
         QFETCH(QString, what);
-        QFETCH(QString, reason);
+        QFETCH(int, error);
         QTemporaryDir dir;
         QString path = dir.filePath("seq.vlm");
         int writer = -1;
         std::unique_ptr<PermissionsApply> permissions;
         if (what == "missing dir") path = dir.filePath("nodir/x.vlm");
+        if (what == "file as dir") {
+            writeRaw(dir.filePath("plain"), patternBytes(1));
+            path = dir.filePath("plain/x.vlm");
+        }
+        if (what == "loop") QCOMPARE(::symlink("seq.vlm", QFile::encodeName(path).constData()), 0);
         if (what == "directory") path = dir.path();
         if (what == "device") path = "/dev/zero";
         if (what.startsWith("fifo"))
@@ -167,7 +171,8 @@ class TestSequenceFile : public QObject {
         QVERIFY(!read.ok);
         QVERIFY(!read.tooLarge);
         QVERIFY(read.records.empty());
-        QCOMPARE(read.errorText, reason);
+        QCOMPARE(read.notAPlainFile, error == 0);
+        QCOMPARE(read.error, error);
         if (writer >= 0) {
             // Nothing was taken from the pipe.
             char back[32];

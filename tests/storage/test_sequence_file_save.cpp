@@ -24,28 +24,32 @@ class TestSequenceFileSave : public QObject {
         table.appendRecords({rec(100, 10), rec(120, 20)});
 
         const SaveResult saved = saveSequenceFile(path, table);
-        QVERIFY2(saved.ok, qPrintable(saved.errorText));
+        QVERIFY2(saved.ok, why(saved));
         QCOMPARE(readRaw(path),
                  bytesOf(encodeFileRecord(rec(100, 10))) + bytesOf(encodeFileRecord(rec(120, 20))));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"old.vlm"});
     }
 
-    // A save that fails on its usual, atomic way leaves the old file exactly
-    // as it was and no stray files beside it.
+    // A save that fails leaves the old file exactly as it was and no stray
+    // files beside it, whether it replaces the file or, for a file with a
+    // second name, rewrites it in place.
     void failedSaveKeepsOldFile_data() {
         QTest::addColumn<QString>("how");
-        QTest::addColumn<QString>("reason");
-        QTest::newRow("blank cell in the table") << "blank"
-                                                 << "";
-        QTest::newRow("write fails part-way") << "file size limit" << qt_error_string(EFBIG);
+        QTest::addColumn<bool>("inPlace");
+        for (bool inPlace : {false, true}) {
+            const char* way = inPlace ? "in place" : "atomic";
+            QTest::addRow("blank cell in the table, %s", way) << "blank" << inPlace;
+            QTest::addRow("file size limit part-way, %s", way) << "file size limit" << inPlace;
+        }
     }
     void failedSaveKeepsOldFile() {
         QFETCH(QString, how);
-        QFETCH(QString, reason);
+        QFETCH(bool, inPlace);
         QTemporaryDir dir;
         const QString path = dir.filePath("seq.vlm");
-        const QByteArray old = patternBytes(4);
+        const QByteArray old = patternBytes(2);
         writeRaw(path, old);
+        if (inPlace) QVERIFY(hardLink(path, dir.filePath("second.vlm")));
 
         RecordTable table = threeRecords();
         if (how == "blank") {
@@ -58,16 +62,24 @@ class TestSequenceFileSave : public QObject {
                          QStringLiteral("'' is not a valid integer value"));
             }
         } else {
+            // Past the old length, short of the new.
             SaveResult saved;
             {
-                const FileSizeLimit limit(15);
+                const FileSizeLimit limit(25);
                 saved = saveSequenceFile(path, table);
             }
             QVERIFY(!saved.ok);
-            QCOMPARE(saved.errorText, reason);
+            QCOMPARE(saved.error, EFBIG);
+            QVERIFY(!saved.oldContentLost);
         }
         QCOMPARE(readRaw(path), old);
-        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"seq.vlm"});
+        QStringList names{"seq.vlm"};
+        if (inPlace) {
+            names.prepend("second.vlm");
+            QCOMPARE(readRaw(dir.filePath("second.vlm")), old);
+            QCOMPARE(statusOf(dir.filePath("second.vlm")).st_ino, statusOf(path).st_ino);
+        }
+        QCOMPARE(namesIn(dir.path()), names);
     }
 
     void saveIntoMissingDirectoryFails() {
@@ -75,7 +87,7 @@ class TestSequenceFileSave : public QObject {
         const QString path = dir.filePath("gone/x.vlm");
         const SaveResult saved = saveSequenceFile(path, threeRecords());
         QVERIFY(!saved.ok);
-        QCOMPARE(saved.errorText, QStringLiteral("Nie ma takiego pliku ani folderu"));
+        QCOMPARE(saved.error, ENOENT);
         QVERIFY(!QFile::exists(path));
     }
 
@@ -90,7 +102,7 @@ class TestSequenceFileSave : public QObject {
         const ino_t inode = statusOf(path).st_ino;
 
         const SaveResult saved = saveSequenceFile(path, threeRecords());
-        QVERIFY2(saved.ok, qPrintable(saved.errorText));
+        QVERIFY2(saved.ok, why(saved));
         QCOMPARE(readRaw(path), threeRecordBytes());
         QCOMPARE(readRaw(other), threeRecordBytes());
         QCOMPARE(statusOf(path).st_ino, inode);
@@ -120,7 +132,7 @@ class TestSequenceFileSave : public QObject {
         if (exists) writeRaw(path, patternBytes(7));
 
         const SaveResult saved = saveSequenceFile(path, threeRecords());
-        QVERIFY2(saved.ok, qPrintable(saved.errorText));
+        QVERIFY2(saved.ok, why(saved));
         QCOMPARE(readRaw(path), threeRecordBytes());
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{name});
     }
@@ -142,11 +154,11 @@ class TestSequenceFileSave : public QObject {
             created = saveSequenceFile(dir.filePath("new.vlm"), threeRecords());
         }
         QVERIFY(setMode(dir.path(), 0700));
-        QVERIFY2(saved.ok, qPrintable(saved.errorText));
+        QVERIFY2(saved.ok, why(saved));
         QCOMPARE(readRaw(path), threeRecordBytes());
         QCOMPARE(statusOf(path).st_ino, inode);
         QVERIFY(!created.ok);
-        QCOMPARE(created.errorText, QStringLiteral("Odmowa dostępu"));
+        QCOMPARE(created.error, EACCES);
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"seq.vlm"});
     }
 
@@ -193,7 +205,7 @@ class TestSequenceFileSave : public QObject {
         const mode_t mask = ::umask(022);
         const SaveResult saved = saveSequenceFile(saveAs, threeRecords());
         ::umask(mask);
-        QVERIFY2(saved.ok, qPrintable(saved.errorText));
+        QVERIFY2(saved.ok, why(saved));
         QCOMPARE(readRaw(file), threeRecordBytes());
         // The permission bits stay; set-user-ID and the like do not, as
         // before.
@@ -203,22 +215,67 @@ class TestSequenceFileSave : public QObject {
         if (inPlace) QCOMPARE(readRaw(dir.filePath("second.vlm")), threeRecordBytes());
     }
 
-    // The write failing half-way through the in-place rewrite: the old
-    // content is gone by then, but the failure and its reason are told and
-    // the names stay one file.
-    void inPlaceWriteFailureIsReported() {
+    // A link inside a folder that is itself reached through a link: its text
+    // counts from the folder where the link really lies, as the system reads
+    // it, not from the name the save was given. A decoy folder sits where a
+    // reading from the given name would land.
+    void saveThroughALinkedFolder_data() {
+        QTest::addColumn<QString>("linkText");  // of real/link.vlm, which real/ reaches
+        QTest::addColumn<QString>("file");      // what the save must write
+        QTest::addColumn<bool>("exists");
+        QTest::newRow("relative link, file exists") << "../data/seq.vlm"
+                                                    << "deep/data/seq.vlm" << true;
+        QTest::newRow("relative link, new file") << "../data/seq.vlm"
+                                                 << "deep/data/seq.vlm" << false;
+        QTest::newRow("link to a link in another linked folder") << "../../hop/seq.vlm"
+                                                                 << "deep/data/seq.vlm" << true;
+    }
+    void saveThroughALinkedFolder() {
+        QFETCH(QString, linkText);
+        QFETCH(QString, file);
+        QFETCH(bool, exists);
         QTemporaryDir dir;
-        const QString path = dir.filePath("seq.vlm");
-        writeRaw(path, patternBytes(1));
-        QVERIFY(hardLink(path, dir.filePath("second.vlm")));
-        SaveResult saved;
-        {
-            const FileSizeLimit limit(15);
-            saved = saveSequenceFile(path, threeRecords());
+        QDir root(dir.path());
+        for (const char* folder : {"deep/real", "deep/data", "data", "hop"})
+            QVERIFY(root.mkpath(folder));
+        const auto symlink = [&](const QString& text, const QString& name) {
+            return ::symlink(QFile::encodeName(text).constData(),
+                             QFile::encodeName(dir.filePath(name)).constData()) == 0;
+        };
+        QVERIFY(symlink("deep/real", "alias"));
+        QVERIFY(symlink(linkText, "deep/real/link.vlm"));
+        // hop/seq.vlm leads on to alias/../data: deep/data, not data.
+        QVERIFY(symlink("../alias/../data/seq.vlm", "hop/seq.vlm"));
+        if (exists) writeRaw(dir.filePath(file), patternBytes(5));
+
+        const SaveResult saved = saveSequenceFile(dir.filePath("alias/link.vlm"), threeRecords());
+        QVERIFY2(saved.ok, why(saved));
+        QCOMPARE(readRaw(dir.filePath(file)), threeRecordBytes());
+        QVERIFY(namesIn(dir.filePath("data")).isEmpty());
+        QVERIFY(S_ISLNK(statusOf(dir.filePath("deep/real/link.vlm")).st_mode));
+        QCOMPARE(namesIn(dir.filePath("deep/data")), QStringList{"seq.vlm"});
+    }
+
+    // Links that never end in a file: the system's limit, and its reason.
+    void saveThroughEndlessLinks_data() {
+        QTest::addColumn<int>("links");
+        QTest::newRow("a link to itself") << 1;
+        QTest::newRow("a ring of three") << 3;
+    }
+    void saveThroughEndlessLinks() {
+        QFETCH(int, links);
+        QTemporaryDir dir;
+        for (int i = 0; i < links; ++i) {
+            const QByteArray next = QByteArray::number((i + 1) % links) + ".vlm";
+            QCOMPARE(
+                ::symlink(next.constData(),
+                          QFile::encodeName(dir.filePath(QString::number(i) + ".vlm")).constData()),
+                0);
         }
+        const SaveResult saved = saveSequenceFile(dir.filePath("0.vlm"), threeRecords());
         QVERIFY(!saved.ok);
-        QCOMPARE(saved.errorText, qt_error_string(EFBIG));
-        QCOMPARE(statusOf(dir.filePath("second.vlm")).st_ino, statusOf(path).st_ino);
+        QCOMPARE(saved.error, ELOOP);
+        QCOMPARE(namesIn(dir.path()).size(), links);
     }
 
     // A full disk tells its reason, and a device is written, never replaced
@@ -239,7 +296,8 @@ class TestSequenceFileSave : public QObject {
         }
         const SaveResult saved = saveSequenceFile(path, threeRecords());
         QVERIFY(!saved.ok);
-        QCOMPARE(saved.errorText, QStringLiteral("Brak miejsca na urządzeniu"));
+        QCOMPARE(saved.error, ENOSPC);
+        QVERIFY(!saved.oldContentLost);
         QVERIFY(S_ISCHR(statusOf("/dev/full").st_mode));
         if (throughLink) QVERIFY(S_ISLNK(statusOf(path).st_mode));
     }
