@@ -18,6 +18,7 @@
 #include "app/panels/recorder_panel.h"
 #include "app/panels/slider_panel.h"
 #include "app/shortcut_router.h"
+#include "app/step_names.h"
 #include "app/widgets/channel_slider.h"
 #include "app/widgets/delay_field.h"
 #include "app/widgets/placement.h"
@@ -182,10 +183,12 @@ void MainWindow::wireControls() {
     onClick(panel.recordButton, &MainWindow::record);
     onClick(panel.endButton, &MainWindow::goToLastRecord);
     connect(panel.delayField, &QSpinBox::valueChanged, this, command(&MainWindow::writeDelayBack));
+    // A drag, or a press or hold of a key or an arrow, is one step of undo.
+    auto endGesture = [this] { runGuarded([this] { recorder_.endGesture(); }); };
+    connect(panel.delayField, &DelayField::released, this, endGesture);
     connect(sliderPanel_, &SliderPanel::sliderMoved, this,
             [this](int channel) { runGuarded([this, channel] { sliderMoved(channel); }); });
-    connect(sliderPanel_, &SliderPanel::sliderReleased, this,
-            [this] { runGuarded([this] { recorder_.endSliderGesture(); }); });
+    connect(sliderPanel_, &SliderPanel::sliderReleased, this, endGesture);
     connect(clockPanel_->clockTimer, &QTimer::timeout, this, command(&MainWindow::updateClock));
     panel.recordView->runGuarded = [this](const std::function<void()>& f) { runGuarded(f); };
     panel.recordView->onContextMenu = [this](const QPoint& at) { menus_.popupMenu->exec(at); };
@@ -243,17 +246,19 @@ void MainWindow::showRecorderState() {
     menus_.pasteAction->setEnabled(recorder_.clipboard().filled);
     for (QMenu* menu : {menus_.fileMenu, menus_.editMenu, menus_.helpMenu})
         menu->menuAction()->setEnabled(controls.menus);
-    // Undo and redo name the step they take.
-    const QString undoName = QString::fromStdString(recorder_.undoName());
-    const QString redoName = QString::fromStdString(recorder_.redoName());
-    auto show = [](QAction* action, const QString& caption, const QString& step, bool can) {
-        action->setText(can ? caption + QStringLiteral(": ") + step : caption);
-        action->setEnabled(can);
+    // Undo and redo name the step they take, each menu in its own language;
+    // like every item that follows the loops, they rest while one runs.
+    const std::optional<StepId> undoStep = recorder_.undoStep();
+    const std::optional<StepId> redoStep = recorder_.redoStep();
+    auto show = [](QAction* action, const QString& caption, const std::optional<StepId>& step,
+                   QString (*name)(const StepId&)) {
+        action->setText(step ? caption + QStringLiteral(": ") + name(*step) : caption);
+        action->setEnabled(step.has_value());
     };
-    show(menus_.undoAction, QStringLiteral("Cofnij"), undoName, recorder_.canUndo());
-    show(menus_.redoAction, QStringLiteral("Ponów"), redoName, recorder_.canRedo());
-    show(menus_.popupUndoAction, QStringLiteral("Undo"), undoName, recorder_.canUndo());
-    show(menus_.popupRedoAction, QStringLiteral("Redo"), redoName, recorder_.canRedo());
+    show(menus_.undoAction, QStringLiteral("Cofnij"), undoStep, polishStepName);
+    show(menus_.redoAction, QStringLiteral("Ponów"), redoStep, polishStepName);
+    show(menus_.popupUndoAction, QStringLiteral("Undo"), undoStep, englishStepName);
+    show(menus_.popupRedoAction, QStringLiteral("Redo"), redoStep, englishStepName);
 }
 
 // ---- the commands the window keeps ----

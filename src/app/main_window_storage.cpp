@@ -5,7 +5,6 @@
 
 #include "app/main_window.h"
 #include "app/panels/recorder_panel.h"
-#include "recorder/recorder_steps.h"
 #include "storage/eeprom_image.h"
 #include "storage/eeprom_transfer.h"
 #include "storage/sequence_file.h"
@@ -53,7 +52,7 @@ void MainWindow::openSequence() {
         return;
     }
     // Nothing is asked: undo brings the replaced table back.
-    recorder_.replaceRecords(std::move(read.records), kOpenStep);
+    recorder_.replaceRecords(std::move(read.records), StepKind::Open);
     if (read.ok)
         recorder_.markSaved();
     else
@@ -154,7 +153,7 @@ void MainWindow::downloadFromBoard() {
                          DialogService::Buttons::Ok);
         return;
     }
-    recorder_.replaceRecords(std::move(result.records), kDownloadStep, result.loopFlag);
+    recorder_.replaceRecords(std::move(result.records), StepKind::Download, result.loopFlag);
 }
 
 }  // namespace velmora
