@@ -307,22 +307,32 @@ void MainWindow::exitProgram() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-    // Unsaved records are not dropped without a word. An empty table has
-    // nothing a file could keep, so it asks nothing.
-    if (recorder_.modified() && recorder_.recordCount() > 0) {
-        const auto answer = dialogs_.message(
-            this, QStringLiteral("Zapisać zmiany w sekwencji?"), QStringLiteral("Velmora"),
-            DialogService::Icon::Information, DialogService::Buttons::YesNoCancel);
-        const bool close = answer == DialogService::Answer::No ||
-                           (answer == DialogService::Answer::Yes && saveAs());
-        if (!close) {
-            event->ignore();
-            return;
-        }
+    if (!unsavedWorkLetGo()) {
+        event->ignore();
+        return;
     }
     // A running loop returns at its next check; the program ends after it.
     recorder_.stopForClose();
     event->accept();
+}
+
+bool MainWindow::unsavedWorkLetGo() {
+    // Unsaved records are not dropped without a word.
+    if (!recorder_.modified()) return true;
+    if (recorder_.recordCount() > 0) {
+        const auto answer = dialogs_.message(
+            this, QStringLiteral("Zapisać zmiany w sekwencji?"), QStringLiteral("Velmora"),
+            DialogService::Icon::Information, DialogService::Buttons::YesNoCancel);
+        return answer == DialogService::Answer::No ||
+               (answer == DialogService::Answer::Yes && saveAs());
+    }
+    // An empty table has nothing a file could keep, but the records deleted
+    // since the last save are still there for undo to bring back.
+    if (!recorder_.history().canUndo()) return true;
+    return dialogs_.message(this,
+                            QStringLiteral("Zamknąć bez zapisywania? Usunięte rekordy przepadną."),
+                            QStringLiteral("Velmora"), DialogService::Icon::Information,
+                            DialogService::Buttons::YesNo) == DialogService::Answer::Yes;
 }
 
 void MainWindow::runGuarded(const std::function<void()>& command) {

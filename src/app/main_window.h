@@ -129,6 +129,9 @@ class MainWindow : public QMainWindow, private RecorderHost {
     QString portToolTip(const QString& portName) const;
     void setOuterHeight(int height);
 
+    // Closing: whether unsaved work may go, once the user was asked.
+    bool unsavedWorkLetGo();
+
     // File commands' parts.
     bool saveAs();  // true once the file is written
     ReadResult readSequence(const QString& path);

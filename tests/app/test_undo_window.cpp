@@ -182,18 +182,60 @@ class UndoWindowTest : public QObject {
         QCOMPARE(QFile::exists(path), save == 1);
     }
 
-    void nothingAskedWithoutUnsavedRecords() {
-        for (bool withEmptiedTable : {false, true}) {
+    // An empty table has nothing a file could keep; but records deleted
+    // since the last save, which undo could still bring back, are not
+    // dropped without a word.
+    void closingAnEmptyTable_data() {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<bool>("asks");
+        QTest::newRow("untouched") << "" << false;
+        QTest::newRow("opened, then deleted all") << "open, delete all" << true;
+        QTest::newRow("a new record deleted") << "new, delete" << true;
+        QTest::newRow("saved, then undone to empty") << "new, save, undo" << false;
+    }
+    void closingAnEmptyTable() {
+        QFETCH(QString, before);
+        QFETCH(bool, asks);
+        for (const auto answer : {DialogService::Answer::No, DialogService::Answer::Yes}) {
+            QTemporaryDir dir;
             WindowFixture f;
             MainWindow& w = *f.window;
             w.show();
-            if (withEmptiedTable) {  // modified, but nothing a file could keep
-                w.newRecord();
-                w.deleteRecord();
+            for (const QString& command : before.split(QStringLiteral(", "), Qt::SkipEmptyParts)) {
+                if (command == QStringLiteral("open")) {
+                    f.dialogs.fileNames.push_back(oneRecordFile(dir));
+                    w.openSequence();
+                } else if (command == QStringLiteral("save")) {
+                    f.dialogs.fileNames.push_back(dir.filePath(QStringLiteral("s.vlm")));
+                    w.saveSequenceAs();
+                } else if (command == QStringLiteral("new")) {
+                    w.newRecord();
+                } else if (command == QStringLiteral("delete")) {
+                    w.deleteRecord();
+                } else if (command == QStringLiteral("delete all")) {
+                    w.deleteAllRecords();
+                } else if (command == QStringLiteral("undo")) {
+                    w.undo();
+                }
             }
+            QCOMPARE(count(w), 0);
+            f.dialogs.messages.clear();
+            f.dialogs.answers.push_back(answer);
             w.close();
-            QVERIFY(!w.isVisible());
-            QVERIFY(f.dialogs.messages.empty());
+            if (!asks) {
+                QVERIFY(f.dialogs.messages.empty());
+                QVERIFY(!w.isVisible());
+                break;
+            }
+            QCOMPARE(f.dialogs.messages.size(), 1u);
+            QCOMPARE(f.dialogs.messages[0].text,
+                     QStringLiteral("Zamknąć bez zapisywania? Usunięte rekordy przepadną."));
+            QVERIFY(f.dialogs.messages[0].buttons == DialogService::Buttons::YesNo);
+            QCOMPARE(w.isVisible(), answer == DialogService::Answer::No);
+            if (answer == DialogService::Answer::No) {
+                w.undo();  // what the question kept
+                QVERIFY(count(w) > 0);
+            }
         }
     }
 
