@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -58,7 +59,11 @@ MainWindow::MainWindow(WindowServices services)
         new ShortcutRouter(this, [this] { return recorderPanel_->recordView->hasFocus(); });
     menus_ = buildMenus(*menuBar(), *this, menuTable(), *shortcutRouter_);
     wireControls();
-    setFixedSize(kClientWidth, kDesignClientHeight + menuBar()->sizeHint().height());
+    // The window is as big as its menu bar and client area, whose height the
+    // recorder toggle sets. The bar's height is the layout's to follow: read
+    // here, before the window is shown, the bar has not its font yet.
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    layout()->activate();
     move(154, 109);
 
     aboutBox_ = new AboutBox(this);
@@ -284,9 +289,8 @@ int MainWindow::outerHeight() const {
 }
 
 void MainWindow::setOuterHeight(int height) {
-    const int client = height - (kDesignOuterHeight - kDesignClientHeight);
-    centralWidget()->setFixedHeight(client);
-    setFixedHeight(client + menuBar()->sizeHint().height());
+    centralWidget()->setFixedHeight(height - (kDesignOuterHeight - kDesignClientHeight));
+    layout()->activate();  // now, not once the event loop comes round
 }
 
 void MainWindow::toggleRecorderPanel() {
