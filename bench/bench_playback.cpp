@@ -67,7 +67,7 @@ void fill(MainWindow& w, int records, int delay) {
         record[kDelayCell] = delay;
         cells.push_back(record);
     }
-    w.recorder().replaceRecords(std::move(cells), "bench");
+    w.recorder().replaceRecords(std::move(cells), StepKind::Open);
 }
 
 double frameSpanSeconds(const QString& log) {

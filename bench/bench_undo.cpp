@@ -9,7 +9,16 @@
 // Headline figures: each step at most 50 ms, and the largest growth of the
 // peak resident set over a step's start below the table's own size (a copy
 // of the table would be that much).
+//
+// Before that, in a window of its own, Add from file of as many records
+// behind one record, undone and redone three times: the records are in the
+// table or in the step, never in both and never left behind. Figures: the
+// resident set's growth over the Add's start, at most one table and a half;
+// and, after one more undo, what the process holds beyond what the history
+// counts, at most half a table. Of that half the view takes some 8 bytes a
+// row for its row header, which it keeps once it has grown.
 #include <QApplication>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +28,7 @@
 #include "app/main_window.h"
 #include "bench_util.h"
 #include "recorder/recorder_steps.h"
+#include "storage/sequence_file.h"
 #include "support/scripted_dialogs.h"
 #include "support/virtual_pacer.h"
 
@@ -43,6 +53,58 @@ std::vector<RecordCells> records(int n, int seed) {
     return out;
 }
 
+// Add from file, undone and redone three times, in a window of its own.
+bool addFromFileUndoneAndRedone(int n, const std::string& prefix, double tableMb) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("add.vlm"));
+    {
+        RecordTable file;
+        file.appendRecords(records(n, 2));
+        if (!saveSequenceFile(path, file).ok) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+            return false;
+        }
+    }
+    test::VirtualPacer pacer;
+    test::ScriptedDialogs dialogs;
+    WindowServices services;
+    services.pacer = &pacer;
+    services.dialogs = &dialogs;
+    MainWindow window(std::move(services));
+    window.show();
+    window.newRecord();
+    QCoreApplication::processEvents();
+    const long before = residentKb();
+    dialogs.fileNames.push_back(path);
+    window.addFromFile();
+    for (int i = 0; i < 3; ++i) {
+        window.undo();
+        window.redo();
+    }
+    QCoreApplication::processEvents();
+    const double historyMb = bench::bytesToMb(double(window.recorder().history().storedBytes()));
+    const double grownMb = kbToMb(residentKb() - before);
+    window.undo();
+    QCoreApplication::processEvents();
+    const double undoneHistoryMb =
+        bench::bytesToMb(double(window.recorder().history().storedBytes()));
+    const double undoneGrownMb = kbToMb(residentKb() - before);
+    if (window.recorder().recordCount() != 1) {
+        std::fprintf(stderr, "the table is not what it should be\n");
+        return false;
+    }
+    std::printf("Add from file of %d records behind one, resident %.1f MB before\n", n,
+                kbToMb(before));
+    std::printf("undone and redone x3: resident %+.1f MB, the history counts %.1f MB\n", grownMb,
+                historyMb);
+    std::printf("and undone once more: resident %+.1f MB, the history counts %.1f MB\n",
+                undoneGrownMb, undoneHistoryMb);
+    figure(prefix + "Add from file, undo/redo x3: resident growth", grownMb, "MB", 1.5 * tableMb);
+    figure(prefix + "Add from file, undone: held beyond the history's count",
+           undoneGrownMb - undoneHistoryMb, "MB", 0.5 * tableMb);
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -56,6 +118,8 @@ int main(int argc, char** argv) {
     const std::string prefix = "undo " + countLabel(n) + ": ";
     const double tableMb = bench::bytesToMb(double(n) * double(sizeof(RecordCells)));
 
+    if (!addFromFileUndoneAndRedone(n, prefix, tableMb)) return 1;
+
     test::VirtualPacer pacer;
     test::ScriptedDialogs dialogs;
     WindowServices services;
@@ -64,7 +128,7 @@ int main(int argc, char** argv) {
     MainWindow window(std::move(services));
     window.show();
     Recorder& recorder = window.recorder();
-    recorder.replaceRecords(records(n, 0), kOpenStep);
+    recorder.replaceRecords(records(n, 0), StepKind::Open);
     QCoreApplication::processEvents();
     std::printf("%d records in the window: the table holds %.1f MB, resident %.1f MB\n", n, tableMb,
                 kbToMb(residentKb()));
@@ -91,7 +155,7 @@ int main(int argc, char** argv) {
 
     // Open without the file: the records as a read would hand them over.
     std::vector<RecordCells> file = records(n, 1);
-    step("Open", [&] { recorder.replaceRecords(std::move(file), kOpenStep); });
+    step("Open", [&] { recorder.replaceRecords(std::move(file), StepKind::Open); });
     step("Undo (Open)", [&] { window.undo(); });
     step("Redo (Open)", [&] { window.redo(); });
     if (recorder.recordCount() != n || !recorder.canUndo()) {

@@ -39,14 +39,17 @@ DialogService::Answer QtDialogService::message(QWidget* parent, const QString& t
         case Buttons::OkCancel:
             box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
             break;
+        case Buttons::YesNo:
+            box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+            break;
         case Buttons::YesNoCancel:
             box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-            // In Polish whether or not Qt's own catalogue is there.
-            box.button(QMessageBox::Yes)->setText(QStringLiteral("Tak"));
-            box.button(QMessageBox::No)->setText(QStringLiteral("Nie"));
             box.button(QMessageBox::Cancel)->setText(QStringLiteral("Anuluj"));
             break;
     }
+    // In Polish whether or not Qt's own catalogue is there.
+    if (QAbstractButton* yes = box.button(QMessageBox::Yes)) yes->setText(QStringLiteral("Tak"));
+    if (QAbstractButton* no = box.button(QMessageBox::No)) no->setText(QStringLiteral("Nie"));
     switch (box.exec()) {
         case QMessageBox::Ok:
             return Answer::Ok;

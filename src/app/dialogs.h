@@ -22,7 +22,7 @@ class ProgressBox {
 class DialogService {
   public:
     enum class Icon { None, Error, Information };
-    enum class Buttons { Ok, OkCancel, YesNoCancel };
+    enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel };
     enum class Answer { Ok, Cancel, Yes, No };
 
     virtual ~DialogService() = default;

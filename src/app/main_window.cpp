@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -18,6 +19,7 @@
 #include "app/panels/recorder_panel.h"
 #include "app/panels/slider_panel.h"
 #include "app/shortcut_router.h"
+#include "app/step_names.h"
 #include "app/widgets/channel_slider.h"
 #include "app/widgets/delay_field.h"
 #include "app/widgets/placement.h"
@@ -57,7 +59,11 @@ MainWindow::MainWindow(WindowServices services)
         new ShortcutRouter(this, [this] { return recorderPanel_->recordView->hasFocus(); });
     menus_ = buildMenus(*menuBar(), *this, menuTable(), *shortcutRouter_);
     wireControls();
-    setFixedSize(kClientWidth, kDesignClientHeight + menuBar()->sizeHint().height());
+    // The window is as big as its menu bar and client area, whose height the
+    // recorder toggle sets. The bar's height is the layout's to follow: read
+    // here, before the window is shown, the bar has not its font yet.
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    layout()->activate();
     move(154, 109);
 
     aboutBox_ = new AboutBox(this);
@@ -182,10 +188,12 @@ void MainWindow::wireControls() {
     onClick(panel.recordButton, &MainWindow::record);
     onClick(panel.endButton, &MainWindow::goToLastRecord);
     connect(panel.delayField, &QSpinBox::valueChanged, this, command(&MainWindow::writeDelayBack));
+    // A drag, or a press or hold of a key or an arrow, is one step of undo.
+    auto endGesture = [this] { runGuarded([this] { recorder_.endGesture(); }); };
+    connect(panel.delayField, &DelayField::released, this, endGesture);
     connect(sliderPanel_, &SliderPanel::sliderMoved, this,
             [this](int channel) { runGuarded([this, channel] { sliderMoved(channel); }); });
-    connect(sliderPanel_, &SliderPanel::sliderReleased, this,
-            [this] { runGuarded([this] { recorder_.endSliderGesture(); }); });
+    connect(sliderPanel_, &SliderPanel::sliderReleased, this, endGesture);
     connect(clockPanel_->clockTimer, &QTimer::timeout, this, command(&MainWindow::updateClock));
     panel.recordView->runGuarded = [this](const std::function<void()>& f) { runGuarded(f); };
     panel.recordView->onContextMenu = [this](const QPoint& at) { menus_.popupMenu->exec(at); };
@@ -243,17 +251,19 @@ void MainWindow::showRecorderState() {
     menus_.pasteAction->setEnabled(recorder_.clipboard().filled);
     for (QMenu* menu : {menus_.fileMenu, menus_.editMenu, menus_.helpMenu})
         menu->menuAction()->setEnabled(controls.menus);
-    // Undo and redo name the step they take.
-    const QString undoName = QString::fromStdString(recorder_.undoName());
-    const QString redoName = QString::fromStdString(recorder_.redoName());
-    auto show = [](QAction* action, const QString& caption, const QString& step, bool can) {
-        action->setText(can ? caption + QStringLiteral(": ") + step : caption);
-        action->setEnabled(can);
+    // Undo and redo name the step they take, each menu in its own language;
+    // like every item that follows the loops, they rest while one runs.
+    const std::optional<StepId> undoStep = recorder_.undoStep();
+    const std::optional<StepId> redoStep = recorder_.redoStep();
+    auto show = [](QAction* action, const QString& caption, const std::optional<StepId>& step,
+                   QString (*name)(const StepId&)) {
+        action->setText(step ? caption + QStringLiteral(": ") + name(*step) : caption);
+        action->setEnabled(step.has_value());
     };
-    show(menus_.undoAction, QStringLiteral("Cofnij"), undoName, recorder_.canUndo());
-    show(menus_.redoAction, QStringLiteral("Ponów"), redoName, recorder_.canRedo());
-    show(menus_.popupUndoAction, QStringLiteral("Undo"), undoName, recorder_.canUndo());
-    show(menus_.popupRedoAction, QStringLiteral("Redo"), redoName, recorder_.canRedo());
+    show(menus_.undoAction, QStringLiteral("Cofnij"), undoStep, polishStepName);
+    show(menus_.redoAction, QStringLiteral("Ponów"), redoStep, polishStepName);
+    show(menus_.popupUndoAction, QStringLiteral("Undo"), undoStep, englishStepName);
+    show(menus_.popupRedoAction, QStringLiteral("Redo"), redoStep, englishStepName);
 }
 
 // ---- the commands the window keeps ----
@@ -279,9 +289,8 @@ int MainWindow::outerHeight() const {
 }
 
 void MainWindow::setOuterHeight(int height) {
-    const int client = height - (kDesignOuterHeight - kDesignClientHeight);
-    centralWidget()->setFixedHeight(client);
-    setFixedHeight(client + menuBar()->sizeHint().height());
+    centralWidget()->setFixedHeight(height - (kDesignOuterHeight - kDesignClientHeight));
+    layout()->activate();  // now, not once the event loop comes round
 }
 
 void MainWindow::toggleRecorderPanel() {
@@ -302,22 +311,32 @@ void MainWindow::exitProgram() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-    // Unsaved records are not dropped without a word. An empty table has
-    // nothing a file could keep, so it asks nothing.
-    if (recorder_.modified() && recorder_.recordCount() > 0) {
-        const auto answer = dialogs_.message(
-            this, QStringLiteral("Zapisać zmiany w sekwencji?"), QStringLiteral("Velmora"),
-            DialogService::Icon::Information, DialogService::Buttons::YesNoCancel);
-        const bool close = answer == DialogService::Answer::No ||
-                           (answer == DialogService::Answer::Yes && saveAs());
-        if (!close) {
-            event->ignore();
-            return;
-        }
+    if (!unsavedWorkLetGo()) {
+        event->ignore();
+        return;
     }
     // A running loop returns at its next check; the program ends after it.
     recorder_.stopForClose();
     event->accept();
+}
+
+bool MainWindow::unsavedWorkLetGo() {
+    // Unsaved records are not dropped without a word.
+    if (!recorder_.modified()) return true;
+    if (recorder_.recordCount() > 0) {
+        const auto answer = dialogs_.message(
+            this, QStringLiteral("Zapisać zmiany w sekwencji?"), QStringLiteral("Velmora"),
+            DialogService::Icon::Information, DialogService::Buttons::YesNoCancel);
+        return answer == DialogService::Answer::No ||
+               (answer == DialogService::Answer::Yes && saveAs());
+    }
+    // An empty table has nothing a file could keep, but the records deleted
+    // since the last save are still there for undo to bring back.
+    if (!recorder_.history().canUndo()) return true;
+    return dialogs_.message(this,
+                            QStringLiteral("Zamknąć bez zapisywania? Usunięte rekordy przepadną."),
+                            QStringLiteral("Velmora"), DialogService::Icon::Information,
+                            DialogService::Buttons::YesNo) == DialogService::Answer::Yes;
 }
 
 void MainWindow::runGuarded(const std::function<void()>& command) {

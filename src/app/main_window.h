@@ -126,8 +126,18 @@ class MainWindow : public QMainWindow, private RecorderHost {
     void showConnected(bool connected);
     // The open port's device went away: close it and say so, once.
     void portGone();
+    // The same without saying it: what the notice would say, or "" when the
+    // port is open as before; and the notice, unless "".
+    QString closeGonePort();
+    void notifyPortLost(const QString& notice);
+    // A transfer failed: its message, with why when the port went away
+    // meanwhile (`portLost`), in one box.
+    void transferFailed(const QString& message, const QString& portLost);
     QString portToolTip(const QString& portName) const;
     void setOuterHeight(int height);
+
+    // Closing: whether unsaved work may go, once the user was asked.
+    bool unsavedWorkLetGo();
 
     // File commands' parts.
     bool saveAs();  // true once the file is written

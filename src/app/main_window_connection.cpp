@@ -51,16 +51,25 @@ void MainWindow::toggleConnection() {
 }
 
 void MainWindow::portGone() {
+    notifyPortLost(closeGonePort());
+}
+
+void MainWindow::notifyPortLost(const QString& notice) {
+    if (notice.isEmpty()) return;
+    // Without waiting for an answer: a running playback keeps its pace.
+    dialogs_.notify(this, notice, QStringLiteral("Błąd portu szeregowego"),
+                    DialogService::Icon::Error);
+}
+
+QString MainWindow::closeGonePort() {
     // A disconnect, or a new port, may have come first.
-    if (!link_.connected() || !link_.port->deviceGone()) return;
+    if (!link_.connected() || !link_.port->deviceGone()) return {};
     showConnected(false);
     closeLink(link_);
-    // Without waiting for an answer: a running playback keeps its pace.
-    dialogs_.notify(this,
-                    QStringLiteral("Urządzenie portu %1 (%2) zostało odłączone. Połączenie "
-                                   "zostało zamknięte.")
-                        .arg(QString::fromStdString(link_.portName), connectedDevice_),
-                    QStringLiteral("Błąd portu szeregowego"), DialogService::Icon::Error);
+    return QStringLiteral(
+               "Urządzenie portu %1 (%2) zostało odłączone. Połączenie zostało "
+               "zamknięte.")
+        .arg(QString::fromStdString(link_.portName), connectedDevice_);
 }
 
 QString MainWindow::portToolTip(const QString& portName) const {

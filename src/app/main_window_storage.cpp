@@ -6,7 +6,6 @@
 #include "app/file_error_text.h"
 #include "app/main_window.h"
 #include "app/panels/recorder_panel.h"
-#include "recorder/recorder_steps.h"
 #include "storage/eeprom_image.h"
 #include "storage/eeprom_transfer.h"
 #include "storage/sequence_file.h"
@@ -54,7 +53,7 @@ void MainWindow::openSequence() {
         return;
     }
     // Nothing is asked: undo brings the replaced table back.
-    recorder_.replaceRecords(std::move(read.records), kOpenStep);
+    recorder_.replaceRecords(std::move(read.records), StepKind::Open);
     if (read.ok)
         recorder_.markSaved();
     else
@@ -129,11 +128,18 @@ void MainWindow::uploadToBoard() {
         result = uploadTable(link_, pacer_, recorder_.table(), loop,
                              [&box](int done, int total) { box->setProgress(done, total); });
     }
-    portGone();  // if the device went away meanwhile, that is said first
+    const QString portLost = closeGonePort();
     if (result.result == UploadOutcome::WriteFailed)
-        dialogs_.message(this, QStringLiteral("Błąd zapisu danych do EEPROM"),
-                         QStringLiteral("Błąd"), DialogService::Icon::Error,
-                         DialogService::Buttons::Ok);
+        transferFailed(QStringLiteral("Błąd zapisu danych do EEPROM"), portLost);
+    else
+        notifyPortLost(portLost);
+}
+
+void MainWindow::transferFailed(const QString& message, const QString& portLost) {
+    // Two boxes would open at the same place, one hiding the other.
+    dialogs_.message(
+        this, portLost.isEmpty() ? message : message + QStringLiteral("\n\n") + portLost,
+        QStringLiteral("Błąd"), DialogService::Icon::Error, DialogService::Buttons::Ok);
 }
 
 void MainWindow::downloadFromBoard() {
@@ -145,16 +151,15 @@ void MainWindow::downloadFromBoard() {
         // How many pages the image has is known only at its end.
         result = downloadImage(link_, pacer_, [&box](int done, int) { box->setProgress(done, 0); });
     }
-    portGone();
+    const QString portLost = closeGonePort();
     if (!result.ok) {
         // Nothing usable came in: the user's table, possibly unsaved, stays
         // as it was, and so do the loop box and the buttons.
-        dialogs_.message(this, QStringLiteral("Błąd odczytu danych z EEPROM"),
-                         QStringLiteral("Błąd"), DialogService::Icon::Error,
-                         DialogService::Buttons::Ok);
+        transferFailed(QStringLiteral("Błąd odczytu danych z EEPROM"), portLost);
         return;
     }
-    recorder_.replaceRecords(std::move(result.records), kDownloadStep, result.loopFlag);
+    notifyPortLost(portLost);
+    recorder_.replaceRecords(std::move(result.records), StepKind::Download, result.loopFlag);
 }
 
 }  // namespace velmora

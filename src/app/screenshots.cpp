@@ -51,7 +51,7 @@ void takeScreenshots(MainWindow& form, const QString& directory) {
         for (int k = 0; k < 3; ++k)
             demo.push_back(
                 {150 + 10 * k, 140, 160 - 10 * k, 150, 120 + 20 * k, 150, 180, 150, 25 * (k + 1)});
-        form.recorder().replaceRecords(std::move(demo), kOpenStep);
+        form.recorder().replaceRecords(std::move(demo), StepKind::Open);
         form.recorder().markSaved();
         form.newRecord();
     });

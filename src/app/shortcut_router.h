@@ -17,7 +17,7 @@ namespace velmora {
 // focus a key goes first to the pop-up menu's items, otherwise and for keys
 // the pop-up does not have to the main menu's. An item that is disabled, or
 // sits under a disabled menu, does not run; while any menu is open, keys are
-// that menu's alone.
+// that menu's alone. Qt's own shortcut handling never runs them.
 class ShortcutRouter : public QObject {
     Q_OBJECT
   public:
@@ -44,6 +44,10 @@ class ShortcutRouter : public QObject {
         QMenu* menu;
     };
     bool runFrom(const std::vector<Entry>& table, const QKeySequence& key);
+    // One of the items has this key.
+    bool owns(const QKeySequence& key) const;
+    // A widget of the window, or of a menu opened from it.
+    bool inWindow(const QObject* watched) const;
 
     QWidget* window_;
     std::function<bool()> gridFocused_;

@@ -2,7 +2,7 @@
 
 namespace velmora {
 
-ControlStates deriveControls(const LoopState& state, int recordCount) {
+ControlStates deriveControls(const LoopState& state, int recordCount, UndoOffer offer) {
     ControlStates c;
     const bool haveRecords = recordCount > 0;
     switch (state.phase()) {
@@ -12,6 +12,8 @@ ControlStates deriveControls(const LoopState& state, int recordCount) {
             c.stop = false;
             c.record = true;
             c.editingLocked = false;
+            c.undo = offer.undo;
+            c.redo = offer.redo;
             break;
         case LoopPhase::Playing:
             c.play = c.begin = c.end = false;

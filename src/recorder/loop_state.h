@@ -47,10 +47,19 @@ struct ControlStates {
     // A loop runs and Stop was not pressed: New, Paste, Delete, Delete all,
     // loading a record, the download and the sliders' writes and frames hold back.
     bool editingLocked = false;
+    // Undo and Redo, in both menus: while a loop runs they would do nothing.
+    bool undo = false;
+    bool redo = false;
 
     bool operator==(const ControlStates&) const = default;
 };
 
-ControlStates deriveControls(const LoopState& state, int recordCount);
+// What undo and redo would find to take, loops aside.
+struct UndoOffer {
+    bool undo = false;
+    bool redo = false;
+};
+
+ControlStates deriveControls(const LoopState& state, int recordCount, UndoOffer offer = {});
 
 }  // namespace velmora

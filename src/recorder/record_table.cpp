@@ -156,10 +156,19 @@ std::vector<RecordCells> RecordTable::takeLastRecords(int n) {
     if (n == 0) return {};
     if (n == count_) return swapRecords({});
     const int first = count_ - n + 1;
-    if (listener_) listener_->aboutToRemoveRows(first, n);
     std::vector<RecordCells> taken(rows_.end() - n, rows_.end());
-    rows_.resize(rows_.size() - static_cast<std::size_t>(n));
-    count_ -= n;
+    // Copying the records that stay costs no more than taking these did, and
+    // the room of the taken ones, written once, would stay resident.
+    const int staying = count_ - n;
+    std::vector<RecordCells> kept;
+    if (n >= staying) kept.assign(rows_.begin(), rows_.begin() + staying);
+    // Only now, with the memory found, is anyone told.
+    if (listener_) listener_->aboutToRemoveRows(first, n);
+    if (n >= staying)
+        rows_.swap(kept);
+    else
+        rows_.resize(static_cast<std::size_t>(staying));
+    count_ = staying;
     if (listener_) listener_->rowsRemoved(first, n);
     return taken;
 }
@@ -168,12 +177,16 @@ void RecordTable::appendRecords(std::vector<RecordCells>&& records) {
     if (count_ != 0 || records.empty() ||
         records.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
         appendRecords(static_cast<const std::vector<RecordCells>&>(records));
+        // Copied: what the caller gave up goes now, not when it goes out of
+        // scope, which may be never (a step of the undo history).
+        std::vector<RecordCells>().swap(records);
         return;
     }
     if (listener_) listener_->aboutToReset();
     rows_.swap(records);
     count_ = static_cast<int>(rows_.size());
     if (listener_) listener_->reset();
+    std::vector<RecordCells>().swap(records);  // the empty table's blank row
 }
 
 void RecordTable::appendRecords(const std::vector<RecordCells>& records) {

@@ -64,14 +64,22 @@ class RecordTable {
     void appendRecords(const std::vector<RecordCells>& records);
     // The same for records the caller gives up: an empty table takes the
     // vector over as it is, so a big file costs the table's size only once.
+    // Once appended, `records` is left empty and holds no memory; when
+    // memory runs out it is left as it was.
     void appendRecords(std::vector<RecordCells>&& records);
 
     // Puts `records` in place of the table's records, which come back: no
     // record is copied either way, so a whole table can be kept aside (for
     // undo) at no cost. An empty vector leaves the table empty.
     std::vector<RecordCells> swapRecords(std::vector<RecordCells>&& records);
-    // Removes the last `n` records and gives them back.
+    // Removes the last `n` records and gives them back: all of them as the
+    // table's own vector, as swapRecords() does, fewer in a vector of their
+    // exact size. When they are at least as many as the records that stay,
+    // the table gives back its spare room as well.
     std::vector<RecordCells> takeLastRecords(int n);
+
+    // The memory the records take, spare room included, in bytes.
+    std::size_t storedBytes() const { return rows_.capacity() * sizeof(RecordCells); }
 
     // The text of column 0..9 in the header row.
     static std::string headerText(int col);

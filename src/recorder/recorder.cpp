@@ -4,8 +4,6 @@
 #include <cstdint>
 #include <utility>
 
-#include "recorder/recorder_steps.h"
-
 namespace velmora {
 
 Recorder::Recorder(Pacer& pacer, RecorderHost& host) : pacer_(pacer), host_(host) {
@@ -14,7 +12,7 @@ Recorder::Recorder(Pacer& pacer, RecorderHost& host) : pacer_(pacer), host_(host
 
 void Recorder::newRecord() {
     if (editingLocked()) return;
-    StepScope step(*this, kNewStep);
+    StepScope step(*this, {StepKind::NewRecord});
     settleChanges();
     const int row = grid_.row();
     insertNewRecord(table(), row, host_.sliderValues(), host_.recFlags(), host_.delayTicks());
@@ -24,7 +22,7 @@ void Recorder::newRecord() {
 
 void Recorder::deleteRecord() {
     if (editingLocked() || recordCount() == 0) return;
-    StepScope step(*this, kDeleteStep);
+    StepScope step(*this, {StepKind::Delete});
     settleChanges();
     const int row = grid_.row();
     const RecordCells cells = table().record(row);
@@ -44,7 +42,7 @@ void Recorder::copyRecord() {
 }
 
 void Recorder::cutRecord() {
-    StepScope step(*this, kCutStep);
+    StepScope step(*this, {StepKind::Cut});
     // Deliberate: while a loop runs, Cut only copies (Delete holds back).
     copyRecord();
     deleteRecord();
@@ -52,7 +50,7 @@ void Recorder::cutRecord() {
 
 void Recorder::pasteRecord() {
     if (editingLocked() || !clipboard_.filled) return;
-    StepScope step(*this, kPasteStep);
+    StepScope step(*this, {StepKind::Paste});
     settleChanges();
     const int at = recordCount() == 0 ? 1 : grid_.row() + 1;
     pasteRecordAfter(table(), grid_.row(), clipboard_.cells);
@@ -62,7 +60,7 @@ void Recorder::pasteRecord() {
 
 void Recorder::deleteAllRecords() {
     if (editingLocked() || recordCount() == 0) return;
-    StepScope step(*this, kDeleteAllStep);
+    StepScope step(*this, {StepKind::DeleteAll});
     clearTable();
 }
 
@@ -86,7 +84,7 @@ void Recorder::loadCurrentRecord() {
     if (editingLocked() || recordCount() == 0) return;
     // A value the controls cannot show comes back limited into the record:
     // those write-backs are one step.
-    StepScope step(*this, kLoadStep);
+    StepScope step(*this, {StepKind::LoadRecord});
     // Each control runs its change handler as it is set, and those may write
     // the limited value back into the record: read the row afresh each time.
     host_.setDelayTicks(table().strictRead(grid_.row(), kDelayColumn));
@@ -99,9 +97,11 @@ void Recorder::loadCurrentRecord() {
 void Recorder::writeDelayBack(int ticks) {
     // Deliberate: also while a loop runs, into whatever row is current.
     if (recordCount() == 0) return;
-    StepScope step(*this, kDelayStep);
+    // Held, an arrow steps the field over and over: one step for the hold.
+    joinGesture({StepKind::Delay});
     touchRow(grid_.row());
     table().write(grid_.row(), kDelayColumn, ticks);
+    host_.showRecorderState();
 }
 
 void Recorder::writeSliderValue(int channel, int value) {
@@ -109,19 +109,14 @@ void Recorder::writeSliderValue(int channel, int value) {
     // A drag writes at every notification; all of them are one step, open
     // until the drag ends. Inside another command (a record being loaded)
     // the write is part of that command's step.
-    const std::string name = sliderStep(channel);
-    if (!open_ || (open_->gesture && open_->step.name != name)) {
-        closeGesture();
-        beginStep(name);
-        open_->gesture = true;
-    }
+    joinGesture({StepKind::Slider, channel});
     touchRow(grid_.row());
     table().write(grid_.row(), channel, value);
     host_.showRecorderState();
 }
 
 void Recorder::appendRecords(std::vector<RecordCells> records) {
-    StepScope step(*this, kAddFromFileStep);
+    StepScope step(*this, {StepKind::AddFromFile});
     const int before = recordCount();
     table().appendRecords(std::move(records));
     noteAppended(recordCount() - before);

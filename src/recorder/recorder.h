@@ -2,13 +2,13 @@
 
 #include <map>
 #include <optional>
-#include <string>
 #include <vector>
 
 #include "core/channels.h"
 #include "core/pacer.h"
 #include "recorder/loop_state.h"
 #include "recorder/record_grid.h"
+#include "recorder/recorder_steps.h"
 #include "recorder/undo_history.h"
 
 namespace velmora {
@@ -51,7 +51,7 @@ struct StepInProgress {
     int depth = 0;
     std::map<int, RecordCells> changedRows;  // row -> its cells before the step
     int appended = 0;                        // records appended, not yet a change
-    bool gesture = false;                    // a slider's writes, open until it ends
+    bool gesture = false;  // a slider's or the delay field's writes, open until it ends
     // Saved (or opened) while the step was open, when it held this many
     // changes: the saved table is the one the step leaves only if no more come.
     std::optional<std::size_t> savedAfter;
@@ -77,7 +77,7 @@ class Recorder {
     int recordCount() const { return grid_.recordCount(); }
 
     const LoopState& loopState() const { return loop_; }
-    ControlStates controls() const { return deriveControls(loop_, recordCount()); }
+    ControlStates controls() const;
     bool editingLocked() const { return controls().editingLocked; }
 
     // What Copy took, and whether a Copy ever completed (Paste needs one).
@@ -101,7 +101,9 @@ class Recorder {
     // The grid's click event: the current record into the delay field and
     // the sliders.
     void loadCurrentRecord();
-    // The delay field changed: its value into the current record.
+    // The delay field changed: its value into the current record. A press
+    // or hold of its arrows writes at every step; all of them are one step,
+    // open until the press ends (endGesture()).
     void writeDelayBack(int ticks);
     // A slider moved while no loop holds the table: with its REC box ticked,
     // its value goes into the current record.
@@ -114,25 +116,26 @@ class Recorder {
     // The records of a file or the board in place of the table's (Open, a
     // download), row 1 current; with `loop` the loop box is set too. The
     // records that go are kept, not copied, for undo.
-    void replaceRecords(std::vector<RecordCells> records, const std::string& stepName,
+    void replaceRecords(std::vector<RecordCells> records, StepKind step,
                         std::optional<bool> loop = {});
 
     // Undo and redo. Every change of the table that a command makes is one
-    // step; neither does anything while a loop runs, and neither moves a
-    // slider or sends a frame.
+    // step; neither does anything while a loop runs (controls() says so),
+    // and neither moves a slider or sends a frame.
     void undo();
     void redo();
-    bool canUndo() const;
-    bool canRedo() const;
-    // The step the next undo or redo takes ("Kasuj wszystkie"), or "".
-    std::string undoName() const;
-    std::string redoName() const;
+    bool canUndo() const { return controls().undo; }
+    bool canRedo() const { return controls().redo; }
+    // The step the next undo or redo takes, while it can.
+    std::optional<StepId> undoStep() const;
+    std::optional<StepId> redoStep() const;
     // The table differs from what was last saved or opened.
     bool modified() const;
     void markSaved();
     const UndoHistory& history() const { return history_; }
-    // A slider's drag or key press ended: what it wrote is one step.
-    void endSliderGesture();
+    // A slider's drag or key press, or a press of the delay field's arrows,
+    // ended: what it wrote is one step.
+    void endGesture();
 
     // The loops. play() and record() return when their loop has.
     void play();
@@ -148,7 +151,7 @@ class Recorder {
     // the command it runs inside).
     class StepScope {
       public:
-        StepScope(Recorder& recorder, const std::string& name);
+        StepScope(Recorder& recorder, StepId id);
         ~StepScope();
         StepScope(const StepScope&) = delete;
         StepScope& operator=(const StepScope&) = delete;
@@ -163,9 +166,19 @@ class Recorder {
     // its own.
     void endRun();
     void endRecordingStep();
-    void beginStep(const std::string& name);
+    void beginStep(StepId id);
     void endStep();
+    // A write of a slider or the delay field: it joins the command it runs
+    // inside, or the gesture of the same control, or begins a gesture.
+    void joinGesture(StepId id);
     void closeGesture();
+    // Whether there is a step to take each way, loops aside.
+    bool undoable() const;
+    bool redoable() const;
+    // While a step is open: it has changed the table so far; a row it
+    // touched differs from before.
+    bool changedSoFar() const;
+    bool touchedRowsDiffer() const;
     // The command is about to change the cells of record `row`.
     void touchRow(int row);
     // The command is about to insert, remove or replace records: the cell

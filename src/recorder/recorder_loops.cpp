@@ -3,7 +3,6 @@
 #include <exception>
 
 #include "recorder/recorder.h"
-#include "recorder/recorder_steps.h"
 
 namespace velmora {
 
@@ -49,7 +48,7 @@ void Recorder::play() {
 void Recorder::record() {
     // The whole run, from Record to Stop, is one step; what other commands
     // change meanwhile joins it.
-    beginStep(kRecordingStep);
+    beginStep({StepKind::Recording});
     recordingStepOpen_ = true;
     try {
         LoopFrame frame(*this, LoopState::Kind::Recording);

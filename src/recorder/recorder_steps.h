@@ -1,26 +1,30 @@
 #pragma once
 
-#include <string>
-
 namespace velmora {
 
-// What the undo and redo items call each step: the command that made it, as
-// the user knows it from the window.
-inline constexpr char kNewStep[] = "Nowy rekord";
-inline constexpr char kCutStep[] = "Wytnij";
-inline constexpr char kPasteStep[] = "Wklej";
-inline constexpr char kDeleteStep[] = "Kasuj";
-inline constexpr char kDeleteAllStep[] = "Kasuj wszystkie";
-inline constexpr char kDelayStep[] = "Opóźnienie";
-inline constexpr char kLoadStep[] = "Wybór rekordu";
-inline constexpr char kOpenStep[] = "Otwórz";
-inline constexpr char kAddFromFileStep[] = "Dodaj z pliku";
-inline constexpr char kDownloadStep[] = "Wczytaj";
-inline constexpr char kRecordingStep[] = "Nagrywanie";
+// What made a step of the undo history: the command, as the user knows it
+// from the window. The window names it, in the language of the menu that
+// shows it.
+enum class StepKind {
+    NewRecord,
+    Cut,
+    Paste,
+    Delete,
+    DeleteAll,
+    Delay,       // the delay field written into the current record
+    LoadRecord,  // a click on a row: values the controls limit, written back
+    Open,
+    AddFromFile,
+    Download,
+    Recording,
+    Slider,  // a slider's drag or key press written into the current record
+};
 
-// A slider's drag written into the current record: "Suwak CH3".
-inline std::string sliderStep(int channel) {
-    return "Suwak CH" + std::to_string(channel);
-}
+struct StepId {
+    StepKind kind = StepKind::NewRecord;
+    int channel = 0;  // a slider's channel, 1..8; 0 for every other kind
+
+    bool operator==(const StepId&) const = default;
+};
 
 }  // namespace velmora

@@ -1,4 +1,5 @@
 // Undo and redo: how the recorder's commands become steps of the history.
+#include <algorithm>
 #include <utility>
 
 #include "recorder/recorder.h"
@@ -6,15 +7,15 @@
 
 namespace velmora {
 
-Recorder::StepScope::StepScope(Recorder& recorder, const std::string& name) : recorder_(recorder) {
-    recorder_.beginStep(name);
+Recorder::StepScope::StepScope(Recorder& recorder, StepId id) : recorder_(recorder) {
+    recorder_.beginStep(id);
 }
 
 Recorder::StepScope::~StepScope() {
     recorder_.endStep();
 }
 
-void Recorder::beginStep(const std::string& name) {
+void Recorder::beginStep(StepId id) {
     if (open_ && open_->gesture) closeGesture();
     if (open_) {
         ++open_->depth;
@@ -22,7 +23,7 @@ void Recorder::beginStep(const std::string& name) {
     }
     open_.emplace();
     open_->depth = 1;
-    open_->step.name = name;
+    open_->step.id = id;
     open_->step.rowBefore = grid_.row();
 }
 
@@ -35,14 +36,15 @@ void Recorder::endStep() {
     step.rowAfter = grid_.row();
     const bool savedAsItEnds = savedAfter && *savedAfter == step.changes.size();
     // A command that changed nothing (Delete on an empty table, a cancelled
-    // Open) leaves nothing to undo.
-    const bool kept = !step.changes.empty();
-    if (kept) history_.push(std::move(step));
+    // Open, a slider clicked in place) leaves nothing to undo.
+    if (!step.changes.empty()) history_.push(std::move(step));
     if (savedAsItEnds)
         history_.markSaved();
     else if (savedAfter)
         history_.forgetSaved();  // saved halfway through a step: no undo leads back there
-    if (kept || savedAfter) host_.showRecorderState();  // what undo offers now
+    // What undo offers now, and whether anything is unsaved: a step that
+    // changed nothing was shown as one while it was open.
+    host_.showRecorderState();
 }
 
 void Recorder::closeGesture() {
@@ -52,8 +54,16 @@ void Recorder::closeGesture() {
     endStep();
 }
 
-void Recorder::endSliderGesture() {
+void Recorder::endGesture() {
     closeGesture();
+}
+
+void Recorder::joinGesture(StepId id) {
+    if (open_ && !open_->gesture) return;  // part of the command it runs inside
+    if (open_ && open_->step.id == id) return;
+    closeGesture();
+    beginStep(id);
+    open_->gesture = true;
 }
 
 void Recorder::touchRow(int row) {
@@ -95,29 +105,51 @@ void Recorder::settleChanges() {
     }
 }
 
-bool Recorder::canUndo() const {
-    return (open_ && open_->gesture) || history_.canUndo();
+ControlStates Recorder::controls() const {
+    return deriveControls(loop_, recordCount(), {undoable(), redoable()});
 }
 
-bool Recorder::canRedo() const {
-    return !(open_ && open_->gesture) && history_.canRedo();
+bool Recorder::touchedRowsDiffer() const {
+    const auto& rows = open_->changedRows;
+    return std::any_of(rows.begin(), rows.end(), [this](const auto& row) {
+        return row.first >= table().rowCount() || table().record(row.first) != row.second;
+    });
 }
 
-std::string Recorder::undoName() const {
-    if (open_ && open_->gesture) return open_->step.name;
-    return history_.canUndo() ? history_.nextUndo().name : std::string();
+bool Recorder::changedSoFar() const {
+    return !open_->step.changes.empty() || open_->appended > 0 || touchedRowsDiffer();
 }
 
-std::string Recorder::redoName() const {
-    return canRedo() ? history_.nextRedo().name : std::string();
+// A command's step still open (a recording run) is no step to take yet. An
+// open gesture closes first: it is the step undo takes once it has changed
+// anything, and until then it keeps the redo.
+bool Recorder::undoable() const {
+    if (!open_) return history_.canUndo();
+    return open_->gesture && (changedSoFar() || history_.canUndo());
+}
+
+bool Recorder::redoable() const {
+    if (!open_) return history_.canRedo();
+    return open_->gesture && !changedSoFar() && history_.canRedo();
+}
+
+std::optional<StepId> Recorder::undoStep() const {
+    if (!canUndo()) return {};
+    return open_ && changedSoFar() ? open_->step.id : history_.nextUndo().id;
+}
+
+std::optional<StepId> Recorder::redoStep() const {
+    if (!canRedo()) return {};
+    return history_.nextRedo().id;
 }
 
 bool Recorder::modified() const {
     if (!open_) return history_.modified();
-    // A step still being built (a drag, a recording run) counts already.
+    // A step still being built (a drag, a recording run) counts already,
+    // once it has changed anything.
     const StepInProgress& open = *open_;
-    const bool changing = open.gesture || !open.changedRows.empty() || open.appended > 0 ||
-                          open.step.changes.size() > open.savedAfter.value_or(0);
+    const bool changing = open.step.changes.size() > open.savedAfter.value_or(0) ||
+                          open.appended > 0 || touchedRowsDiffer();
     return changing || (!open.savedAfter && history_.modified());
 }
 
@@ -135,9 +167,9 @@ void Recorder::markSaved() {
 }
 
 void Recorder::undo() {
-    if (editingLocked() || (open_ && !open_->gesture)) return;
+    if (!canUndo()) return;
     closeGesture();
-    if (!history_.canUndo()) return;
+    if (!history_.canUndo()) return;  // the gesture changed nothing
     UndoStep& step = history_.nextUndo();
     for (auto change = step.changes.rbegin(); change != step.changes.rend(); ++change)
         (*change)->undo(table());
@@ -149,9 +181,8 @@ void Recorder::undo() {
 }
 
 void Recorder::redo() {
-    if (editingLocked() || (open_ && !open_->gesture)) return;
+    if (!canRedo()) return;
     closeGesture();
-    if (!history_.canRedo()) return;
     UndoStep& step = history_.nextRedo();
     for (auto& change : step.changes) change->redo(table());
     if (step.loopAfter) host_.setLoopBoxTicked(*step.loopAfter);
@@ -160,9 +191,9 @@ void Recorder::redo() {
     host_.showRecorderState();
 }
 
-void Recorder::replaceRecords(std::vector<RecordCells> records, const std::string& stepName,
+void Recorder::replaceRecords(std::vector<RecordCells> records, StepKind step,
                               std::optional<bool> loop) {
-    StepScope scope(*this, stepName);
+    StepScope scope(*this, {step});
     // No records in place of none, and the loop box as it was: nothing to undo.
     if (records.empty() && recordCount() == 0 && (!loop || *loop == host_.loopBoxTicked())) {
         grid_.placeRow(1);

@@ -49,6 +49,11 @@ class RecordChanged final : public TableChange {
     RecordCells after_;
 };
 
+// What a vector of records holds, spare room included.
+std::size_t heldBytes(const std::vector<RecordCells>& records) {
+    return records.capacity() * kRecordBytes;
+}
+
 // Undo and redo are the same move: the records kept here and the table's
 // trade places.
 class RecordsReplaced final : public TableChange {
@@ -56,23 +61,20 @@ class RecordsReplaced final : public TableChange {
     explicit RecordsReplaced(std::vector<RecordCells>&& other) : other_(std::move(other)) {}
     void undo(RecordTable& table) override { other_ = table.swapRecords(std::move(other_)); }
     void redo(RecordTable& table) override { other_ = table.swapRecords(std::move(other_)); }
-    std::size_t storedBytes() const override { return other_.size() * kRecordBytes; }
+    std::size_t storedBytes() const override { return heldBytes(other_); }
 
   private:
     std::vector<RecordCells> other_;
 };
 
 // The appended records stay in the table; they are kept here only while
-// undone.
+// undone, and handed back whole on redo.
 class RecordsAppended final : public TableChange {
   public:
     explicit RecordsAppended(int count) : count_(count) {}
     void undo(RecordTable& table) override { taken_ = table.takeLastRecords(count_); }
-    void redo(RecordTable& table) override {
-        table.appendRecords(std::move(taken_));
-        taken_.clear();
-    }
-    std::size_t storedBytes() const override { return taken_.size() * kRecordBytes; }
+    void redo(RecordTable& table) override { table.appendRecords(std::move(taken_)); }
+    std::size_t storedBytes() const override { return heldBytes(taken_); }
 
   private:
     int count_;
@@ -123,8 +125,10 @@ void UndoHistory::push(UndoStep step) {
 }
 
 void UndoHistory::bound() {
+    // Only just pushed, every step is applied: a step holds what it held when
+    // it was pushed, so the bound needs counting only here.
     std::size_t bytes = storedBytes();
-    while (!steps_.empty() && (steps_.size() > kMaxSteps || bytes > kMaxStoredBytes)) {
+    while (steps_.size() > kMaxSteps || (steps_.size() > 1 && bytes > kMaxStoredBytes)) {
         bytes -= steps_.front().storedBytes();
         steps_.pop_front();
         --position_;

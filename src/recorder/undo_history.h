@@ -4,10 +4,10 @@
 #include <deque>
 #include <memory>
 #include <optional>
-#include <string>
 #include <vector>
 
 #include "recorder/record_table.h"
+#include "recorder/recorder_steps.h"
 
 namespace velmora {
 
@@ -19,7 +19,8 @@ class TableChange {
     virtual ~TableChange() = default;
     virtual void undo(RecordTable& table) = 0;
     virtual void redo(RecordTable& table) = 0;
-    // The records it keeps now, in bytes, as the history's bound counts them.
+    // The memory it holds now, in bytes, as the history's bound counts it:
+    // the room its records take, spare room included.
     virtual std::size_t storedBytes() const = 0;
 };
 
@@ -38,7 +39,7 @@ std::unique_ptr<TableChange> recordsAppended(int count);
 
 // What one command changed, undone and redone as one.
 struct UndoStep {
-    std::string name;  // the command, as the menus name it ("Kasuj wszystkie")
+    StepId id;  // the command that made it
     int rowBefore = 1;
     int rowAfter = 1;
     // The loop box, where the step changed it (a download).
@@ -51,7 +52,9 @@ struct UndoStep {
 
 // The steps that can be undone and redone, and whether the table differs
 // from what was last saved or opened. The history is bounded: at most 100
-// steps and 64 MB of kept records; the oldest steps go first.
+// steps and 64 MB of memory held; the oldest steps go first, but the newest
+// step stays whatever it holds, so that the last command can always be
+// taken back.
 class UndoHistory {
   public:
     static constexpr std::size_t kMaxSteps = 100;

@@ -233,10 +233,13 @@ class EndToEndTest : public QObject {
         QVERIFY2(took < 3000, qPrintable(QStringLiteral("the transfer took %1 ms").arg(took)));
         QCoreApplication::processEvents();
         verifyDisconnected(w);
-        QCOMPARE(portMessages(live.dialogs), 1);
+        // One box says both: the transfer's failure, then the port's loss.
+        QCOMPARE(live.dialogs.messages.size(), 1u);
         const QString failure = upload ? QStringLiteral("Błąd zapisu danych do EEPROM")
                                        : QStringLiteral("Błąd odczytu danych z EEPROM");
-        QCOMPARE(live.dialogs.messages.back().text, failure);
+        const QString text = live.dialogs.messages.back().text;
+        QVERIFY2(text.startsWith(failure) && text.contains(QStringLiteral("zostało odłączone")),
+                 qPrintable(text));
         QCOMPARE(w.recorder().grid().recordCount(), 14);
         QCOMPARE(w.recorder().grid().table().cell(14, 1), 100 + 140 + 1);
     }

@@ -1,6 +1,7 @@
 // The main window: start state, menus, sliders, connect, clock, recorder
 // toggle, and the port released when the window goes.
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -340,6 +341,25 @@ class MainWindowTest : public QObject {
         QVERIFY(w.recorderPanel().isEnabled());
         QCOMPARE(w.outerHeight(), 426);
         QCOMPARE(w.centralWidget()->height(), 380);
+    }
+
+    // The window is as tall as its menu bar and client area: at start as
+    // after hiding and showing the recorder. The window sets the program's
+    // font as it is built, so the bar takes its height only once shown.
+    void theHeightAtStartIsTheHeightAfterHidingTheRecorder() {
+        QApplication::setFont(QFont(QStringLiteral("Sans Serif"), 9));  // as at the start
+        WindowFixture f;
+        MainWindow& w = *f.window;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCoreApplication::processEvents();
+        const int atStart = w.height();
+        QCOMPARE(atStart, w.menuBar()->height() + 380);
+        QCOMPARE(w.centralWidget()->y(), w.menuBar()->height());
+        w.toggleRecorderPanel();
+        QCOMPARE(w.height(), atStart - (426 - 292));
+        w.toggleRecorderPanel();
+        QCOMPARE(w.height(), atStart);
     }
 
     void hiddenRecorderKeepsStopFlag() {

@@ -33,6 +33,18 @@ std::vector<ScriptedDialogs::Shown> portMessages(const ScriptedDialogs& dialogs)
     return out;
 }
 
+// A transfer failed as the port went away: one box says both, the failure
+// first, since two would open at the same place, one hiding the other.
+void verifyTransferFailedWithThePort(const ScriptedDialogs& dialogs, const QString& failure) {
+    QCOMPARE(dialogs.messages.size(), 1u);
+    const ScriptedDialogs::Shown& box = dialogs.messages[0];
+    QCOMPARE(box.caption, QStringLiteral("Błąd"));
+    QVERIFY(box.icon == DialogService::Icon::Error);
+    QVERIFY(box.text.startsWith(failure + QStringLiteral("\n\n")));
+    QVERIFY(
+        box.text.contains(QStringLiteral("Urządzenie portu COM1 (/dev/fake1) zostało odłączone")));
+}
+
 }  // namespace
 
 class PortLossTest : public QObject {
@@ -98,7 +110,7 @@ class PortLossTest : public QObject {
         QCOMPARE(w.recorder().grid().recordCount(), 4);
     }
 
-    void uploadFailsWithItsOwnMessage() {
+    void uploadFailsAndSaysWhy() {
         WindowFixture f;
         MainWindow& w = *f.window;
         fillRecords(w, 14);  // 5 pages, every value within the image
@@ -118,14 +130,11 @@ class PortLossTest : public QObject {
         QCOMPARE(board.writeRequests, (std::vector<int>{0, 1, 2}));
         // Nothing waits on the vanished port beyond one write's bound.
         QVERIFY(f.pacer.tickCount() - unpluggedAt <= writeBoundMs(9));
-        // The loss of the port is said first, then the transfer's failure.
-        QCOMPARE(f.dialogs.messages.size(), 2u);
-        QCOMPARE(f.dialogs.messages[0].caption, QStringLiteral("Błąd portu szeregowego"));
-        QCOMPARE(f.dialogs.messages[1].text, QStringLiteral("Błąd zapisu danych do EEPROM"));
+        verifyTransferFailedWithThePort(f.dialogs, QStringLiteral("Błąd zapisu danych do EEPROM"));
         verifyDisconnected(w);
         QCOMPARE(w.recorder().grid().recordCount(), 14);
         QCoreApplication::processEvents();
-        QCOMPARE(portMessages(f.dialogs).size(), 1u);
+        QCOMPARE(f.dialogs.messages.size(), 1u);  // and the port's own notice does not follow
     }
 
     void downloadFailsAndKeepsTheTable() {
@@ -150,10 +159,10 @@ class PortLossTest : public QObject {
         // One failed attempt, not four: the device is not asked again.
         QCOMPARE(board.readRequests, (std::vector<int>{0, 1, 2}));
         QVERIFY(f.pacer.tickCount() - unpluggedAt <= writeBoundMs(9));
-        QCOMPARE(f.dialogs.messages.size(), 2u);
-        QCOMPARE(f.dialogs.messages[0].caption, QStringLiteral("Błąd portu szeregowego"));
-        QCOMPARE(f.dialogs.messages[1].text, QStringLiteral("Błąd odczytu danych z EEPROM"));
+        verifyTransferFailedWithThePort(f.dialogs, QStringLiteral("Błąd odczytu danych z EEPROM"));
         verifyDisconnected(w);
+        QCoreApplication::processEvents();
+        QCOMPARE(f.dialogs.messages.size(), 1u);
         QCOMPARE(w.recorder().grid().recordCount(), 3);
         QCOMPARE(w.recorder().grid().row(), 2);
         QCOMPARE(w.recorder().grid().table().cell(3, 1), 131);

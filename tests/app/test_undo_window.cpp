@@ -5,10 +5,13 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "app/shortcut_router.h"
+#include "app/step_names.h"
 #include "app_fixture.h"
 #include "support/fake_board.h"
 
@@ -28,6 +31,25 @@ QStringList captions(const QMenu* menu) {
 
 int count(const MainWindow& w) {
     return w.recorder().recordCount();
+}
+
+// Where a press takes the slider's handle without moving it.
+QPoint handleCentre(const QSlider& slider) {
+    QStyleOptionSlider option;
+    option.initFrom(&slider);
+    option.orientation = slider.orientation();
+    option.minimum = slider.minimum();
+    option.maximum = slider.maximum();
+    option.sliderPosition = slider.sliderPosition();
+    option.sliderValue = slider.value();
+    option.singleStep = slider.singleStep();
+    option.pageStep = slider.pageStep();
+    option.upsideDown = slider.orientation() == Qt::Vertical ? !slider.invertedAppearance()
+                                                             : slider.invertedAppearance();
+    option.subControls = QStyle::SC_All;
+    return slider.style()
+        ->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, &slider)
+        .center();
 }
 
 }  // namespace
@@ -52,12 +74,13 @@ class UndoWindowTest : public QObject {
         fillRecords(w, 2);
         w.deleteAllRecords();
         QVERIFY(m.undoAction->isEnabled() && m.popupUndoAction->isEnabled());
+        // Each menu names the step in its own language.
         QCOMPARE(m.undoAction->text(), QStringLiteral("Cofnij: Kasuj wszystkie"));
-        QCOMPARE(m.popupUndoAction->text(), QStringLiteral("Undo: Kasuj wszystkie"));
+        QCOMPARE(m.popupUndoAction->text(), QStringLiteral("Undo: Delete All"));
         m.undoAction->trigger();
         QCOMPARE(count(w), 2);
         QCOMPARE(m.redoAction->text(), QStringLiteral("Ponów: Kasuj wszystkie"));
-        QCOMPARE(m.popupRedoAction->text(), QStringLiteral("Redo: Kasuj wszystkie"));
+        QCOMPARE(m.popupRedoAction->text(), QStringLiteral("Redo: Delete All"));
         QVERIFY(w.recorderPanel().playButton->isEnabled());  // the buttons by the usual rule
         QCOMPARE(w.recorderPanel().recordCountField->text(), QStringLiteral("2"));
         m.popupRedoAction->trigger();
@@ -159,18 +182,60 @@ class UndoWindowTest : public QObject {
         QCOMPARE(QFile::exists(path), save == 1);
     }
 
-    void nothingAskedWithoutUnsavedRecords() {
-        for (bool withEmptiedTable : {false, true}) {
+    // An empty table has nothing a file could keep; but records deleted
+    // since the last save, which undo could still bring back, are not
+    // dropped without a word.
+    void closingAnEmptyTable_data() {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<bool>("asks");
+        QTest::newRow("untouched") << "" << false;
+        QTest::newRow("opened, then deleted all") << "open, delete all" << true;
+        QTest::newRow("a new record deleted") << "new, delete" << true;
+        QTest::newRow("saved, then undone to empty") << "new, save, undo" << false;
+    }
+    void closingAnEmptyTable() {
+        QFETCH(QString, before);
+        QFETCH(bool, asks);
+        for (const auto answer : {DialogService::Answer::No, DialogService::Answer::Yes}) {
+            QTemporaryDir dir;
             WindowFixture f;
             MainWindow& w = *f.window;
             w.show();
-            if (withEmptiedTable) {  // modified, but nothing a file could keep
-                w.newRecord();
-                w.deleteRecord();
+            for (const QString& command : before.split(QStringLiteral(", "), Qt::SkipEmptyParts)) {
+                if (command == QStringLiteral("open")) {
+                    f.dialogs.fileNames.push_back(oneRecordFile(dir));
+                    w.openSequence();
+                } else if (command == QStringLiteral("save")) {
+                    f.dialogs.fileNames.push_back(dir.filePath(QStringLiteral("s.vlm")));
+                    w.saveSequenceAs();
+                } else if (command == QStringLiteral("new")) {
+                    w.newRecord();
+                } else if (command == QStringLiteral("delete")) {
+                    w.deleteRecord();
+                } else if (command == QStringLiteral("delete all")) {
+                    w.deleteAllRecords();
+                } else if (command == QStringLiteral("undo")) {
+                    w.undo();
+                }
             }
+            QCOMPARE(count(w), 0);
+            f.dialogs.messages.clear();
+            f.dialogs.answers.push_back(answer);
             w.close();
-            QVERIFY(!w.isVisible());
-            QVERIFY(f.dialogs.messages.empty());
+            if (!asks) {
+                QVERIFY(f.dialogs.messages.empty());
+                QVERIFY(!w.isVisible());
+                break;
+            }
+            QCOMPARE(f.dialogs.messages.size(), 1u);
+            QCOMPARE(f.dialogs.messages[0].text,
+                     QStringLiteral("Zamknąć bez zapisywania? Usunięte rekordy przepadną."));
+            QVERIFY(f.dialogs.messages[0].buttons == DialogService::Buttons::YesNo);
+            QCOMPARE(w.isVisible(), answer == DialogService::Answer::No);
+            if (answer == DialogService::Answer::No) {
+                w.undo();  // what the question kept
+                QVERIFY(count(w) > 0);
+            }
         }
     }
 
@@ -203,6 +268,171 @@ class UndoWindowTest : public QObject {
         QVERIFY(!w.recorderPanel().loopBox->isChecked());
         w.redo();
         QVERIFY(w.recorderPanel().loopBox->isChecked());
+    }
+
+    // A click on a row with REC ticked, or a slider pressed and let go in
+    // place, writes what the record already holds: while it lasts the
+    // window may show a change, but once it is over, nothing.
+    void aStepThatChangedNothingLeavesNoTrace_data() {
+        QTest::addColumn<bool>("sliderInPlace");
+        QTest::addColumn<int>("draggedBy");  // and back, before the release
+        QTest::newRow("a click on a row") << false << 0;
+        QTest::newRow("a slider clicked in place") << true << 0;
+        QTest::newRow("a slider dragged and back") << true << 5;
+    }
+    void aStepThatChangedNothingLeavesNoTrace() {
+        QFETCH(bool, sliderInPlace);
+        QFETCH(int, draggedBy);
+        WindowFixture f;
+        MainWindow& w = *f.window;
+        fillRecords(w, 2);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        w.newRecord();
+        w.undo();  // something to redo, which stays
+        w.sliderPanel().recBoxes[0]->setChecked(true);
+        if (sliderInPlace) {
+            ChannelSlider* slider = w.sliderPanel().sliders[0];
+            w.sliderPanel().recBoxes[0]->setChecked(false);
+            slider->setPosition(positionOfValue(111));  // where record 1 has it
+            w.sliderPanel().recBoxes[0]->setChecked(true);
+            if (draggedBy != 0) {
+                slider->setPosition(positionOfValue(111) + draggedBy);
+                QCOMPARE(w.windowTitle(), QStringLiteral("*") + kTitle);  // changed, for now
+                slider->setPosition(positionOfValue(111));
+            }
+            const QPoint handle = handleCentre(*slider);
+            QTest::mousePress(slider, Qt::LeftButton, {}, handle);
+            QTest::mouseRelease(slider, Qt::LeftButton, {}, handle);
+            QCOMPARE(slider->position(), positionOfValue(111));  // it stayed
+        } else {
+            w.loadCurrentRecord();  // the sliders move to record 1's values
+        }
+        QCOMPARE(w.recorder().table().cell(1, 1), 111);
+        QCOMPARE(w.windowTitle(), kTitle);
+        QCOMPARE(w.menus().undoAction->text(), QStringLiteral("Cofnij: Dodaj z pliku"));
+        QCOMPARE(w.menus().redoAction->text(), QStringLiteral("Ponów: Nowy rekord"));
+        QVERIFY(w.menus().redoAction->isEnabled());
+    }
+
+    // Held, an arrow of the delay field (its key or its button) steps the
+    // field over and over; the hold is one step, as a slider's drag is.
+    void holdingTheDelayArrowIsOneStep_data() {
+        QTest::addColumn<bool>("withTheMouse");
+        QTest::newRow("the Up key held") << false;
+        QTest::newRow("the up arrow held") << true;
+    }
+    void holdingTheDelayArrowIsOneStep() {
+        QFETCH(bool, withTheMouse);
+        WindowFixture f;
+        MainWindow& w = *f.window;
+        fillRecords(w, 1, 5);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        DelayField* field = w.recorderPanel().delayField;
+        const std::size_t steps = w.recorder().history().size();
+        const QPoint upArrow(field->width() - 5, 5);
+        auto hold = [&] {
+            if (withTheMouse) {
+                QTest::mousePress(field, Qt::LeftButton, {}, upArrow);
+                for (int i = 0; i < 5; ++i) field->stepUp();  // as the held button's timer does
+                QTest::mouseRelease(field, Qt::LeftButton, {}, upArrow);
+                return;
+            }
+            field->setFocus();
+            QTest::keyPress(field, Qt::Key_Up);
+            for (int i = 0; i < 5; ++i) {  // the key's repeats: a release and a press each
+                QKeyEvent release(QEvent::KeyRelease, Qt::Key_Up, Qt::NoModifier, QString(), true);
+                QApplication::sendEvent(field, &release);
+                QKeyEvent press(QEvent::KeyPress, Qt::Key_Up, Qt::NoModifier, QString(), true);
+                QApplication::sendEvent(field, &press);
+            }
+            QTest::keyRelease(field, Qt::Key_Up);
+        };
+        hold();
+        const int held = field->value();
+        QVERIFY(held >= 7);
+        QCOMPARE(w.recorder().table().cell(1, kDelayColumn), held);
+        QCOMPARE(w.recorder().history().size(), steps + 1);
+        QCOMPARE(w.menus().undoAction->text(), QStringLiteral("Cofnij: Opóźnienie"));
+        hold();  // the next press is a step of its own
+        QCOMPARE(w.recorder().history().size(), steps + 2);
+        w.undo();
+        QCOMPARE(w.recorder().table().cell(1, kDelayColumn), held);
+        w.undo();
+        QCOMPARE(w.recorder().table().cell(1, kDelayColumn), 5);
+    }
+
+    void undoAndRedoRestWhileALoopRuns_data() {
+        QTest::addColumn<bool>("recording");
+        QTest::newRow("playback") << false;
+        QTest::newRow("recording") << true;
+    }
+    void undoAndRedoRestWhileALoopRuns() {
+        QFETCH(bool, recording);
+        WindowFixture f;
+        MainWindow& w = *f.window;
+        fillRecords(w, 2, 5);
+        w.newRecord();
+        w.newRecord();
+        w.undo();  // a step to undo and one to redo
+        const MainMenus& m = w.menus();
+        const QList<QAction*> items{m.undoAction, m.redoAction, m.popupUndoAction,
+                                    m.popupRedoAction};
+        auto enabled = [&] {
+            QList<bool> out;
+            for (QAction* a : items) out << a->isEnabled();
+            return out;
+        };
+        QCOMPARE(enabled(), (QList<bool>{true, true, true, true}));
+        QList<bool> during;
+        QString undoCaption;
+        f.pacer.at(f.pacer.tickCount() + 40, [&] {
+            during = enabled();
+            undoCaption = m.popupUndoAction->text();
+            w.stop();
+        });
+        if (recording)
+            w.record();
+        else
+            w.play();
+        QCOMPARE(during, (QList<bool>{false, false, false, false}));
+        QCOMPARE(undoCaption, QStringLiteral("Undo"));
+        QVERIFY(m.undoAction->isEnabled() && m.popupUndoAction->isEnabled());
+    }
+
+    // The step names, as each menu shows them.
+    void stepNames_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("channel");
+        QTest::addColumn<QString>("polish");
+        QTest::addColumn<QString>("english");
+        auto row = [](const char* name, StepKind kind, int channel, const char* polish,
+                      const char* english) {
+            QTest::newRow(name) << int(kind) << channel << QString::fromUtf8(polish)
+                                << QString::fromUtf8(english);
+        };
+        row("new", StepKind::NewRecord, 0, "Nowy rekord", "New part");
+        row("cut", StepKind::Cut, 0, "Wytnij", "Cut");
+        row("paste", StepKind::Paste, 0, "Wklej", "Paste");
+        row("delete", StepKind::Delete, 0, "Kasuj", "Delete");
+        row("delete all", StepKind::DeleteAll, 0, "Kasuj wszystkie", "Delete All");
+        row("delay", StepKind::Delay, 0, "Opóźnienie", "Delay");
+        row("load", StepKind::LoadRecord, 0, "Wybór rekordu", "Load record");
+        row("open", StepKind::Open, 0, "Otwórz", "Open");
+        row("add from file", StepKind::AddFromFile, 0, "Dodaj z pliku", "Add from file");
+        row("download", StepKind::Download, 0, "Wczytaj", "Download");
+        row("recording", StepKind::Recording, 0, "Nagrywanie", "Recording");
+        row("slider", StepKind::Slider, 3, "Suwak CH3", "Slider CH3");
+    }
+    void stepNames() {
+        QFETCH(int, kind);
+        QFETCH(int, channel);
+        QFETCH(QString, polish);
+        QFETCH(QString, english);
+        const StepId step{StepKind(kind), channel};
+        QCOMPARE(polishStepName(step), polish);
+        QCOMPARE(englishStepName(step), english);
     }
 };
 

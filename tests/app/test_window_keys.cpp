@@ -1,5 +1,5 @@
 // The keys: the shortcut router between the grid's pop-up and the main menu,
-// an open menu taking the keys, and Alt+X.
+// an open menu taking the keys, the menu bar holding them, and Alt+X.
 #include <QAction>
 #include <QCheckBox>
 #include <QMenu>
@@ -80,6 +80,56 @@ class WindowKeysTest : public QObject {
         // Closed again, the same key runs as before.
         QTest::keyClick(w.connectionPanel().connectButton, Qt::Key_N, Qt::ControlModifier);
         QCOMPARE(w.recorder().grid().recordCount(), 1);
+    }
+
+    // Alt, or Escape out of a menu, leaves the keyboard with the menu bar.
+    // Qt then counts the keys of the bar's items as its own (the item's
+    // menu has its title on the focused bar): they must still go through
+    // the router, and under an open menu nowhere.
+    void keysWhileTheMenuBarHoldsTheKeyboard_data() {
+        QTest::addColumn<bool>("viaAlt");
+        QTest::newRow("Escape out of a menu") << false;
+        QTest::newRow("Alt") << true;
+    }
+    void keysWhileTheMenuBarHoldsTheKeyboard() {
+        QFETCH(bool, viaAlt);
+        WindowFixture f;
+        MainWindow& w = *f.window;
+        fillRecords(w, 3);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QMenuBar* bar = w.menuBar();
+        QMenu* file = w.menus().fileMenu;
+        const QPoint plik = bar->actionGeometry(file->menuAction()).center();
+        QWidget* loopBox = w.recorderPanel().loopBox;
+        loopBox->setFocus();
+        if (viaAlt) {
+            QTest::keyPress(loopBox, Qt::Key_Alt, Qt::AltModifier);
+            QTest::keyRelease(loopBox, Qt::Key_Alt);
+        } else {
+            QTest::mouseClick(bar, Qt::LeftButton, {}, plik);
+            QTRY_VERIFY(file->isVisible());
+            QTest::keyClick(file, Qt::Key_Escape);
+            QTRY_VERIFY(!file->isVisible());
+        }
+        QVERIFY(bar->hasFocus());
+        QTest::mouseClick(bar, Qt::LeftButton, {}, plik);
+        QTRY_VERIFY(file->isVisible());
+        QTest::keyClick(file, Qt::Key_A, Qt::ControlModifier);  // Delete all, in "Edytuj"
+        QTest::keyClick(file, Qt::Key_N, Qt::ControlModifier);
+        QTest::keyClick(file, Qt::Key_O, Qt::ControlModifier);  // Open, in the open menu itself
+        QCOMPARE(w.recorder().recordCount(), 3);
+        QVERIFY(f.dialogs.fileDialogFilters.empty());
+        QTest::keyClick(file, Qt::Key_Escape);
+        QTRY_VERIFY(!file->isVisible());
+        // No menu open, the bar still holding the keyboard: the key runs its
+        // item, once, as the router decides.
+        QVERIFY(bar->hasFocus());
+        QTest::keyClick(bar, Qt::Key_N, Qt::ControlModifier);
+        QCOMPARE(w.recorder().recordCount(), 4);
+        w.menus().editMenu->menuAction()->setEnabled(false);  // as while playback runs
+        QTest::keyClick(bar, Qt::Key_N, Qt::ControlModifier);
+        QCOMPARE(w.recorder().recordCount(), 4);
     }
 
     void altXClosesAndReleasesPort() {

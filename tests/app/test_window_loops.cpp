@@ -1,6 +1,7 @@
 // The loops as the window runs them: its buttons and menus follow the loop
 // state, its menus and its close act on the running loop.
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QFile>
 #include <QLineEdit>
@@ -144,6 +145,43 @@ class WindowLoopsTest : public QObject {
         w.play();
         QCOMPARE(framesByChannel1(portOf(w)), (std::vector<int>{110, 120, 200}));
         verifyIdle(w);
+    }
+
+    // Play or Record, pressed by key or mouse, disables itself; the focus it
+    // has goes to Stop, not on along the tab order to the delay field, where
+    // a stray arrow key would rewrite the current record's delay.
+    void theFocusGoesToStop_data() {
+        QTest::addColumn<bool>("record");
+        QTest::addColumn<bool>("byKey");
+        QTest::newRow("Play, clicked") << false << false;
+        QTest::newRow("Play, by its key") << false << true;
+        QTest::newRow("Record, clicked") << true << false;
+    }
+    void theFocusGoesToStop() {
+        QFETCH(bool, record);
+        QFETCH(bool, byKey);
+        WindowFixture f;
+        MainWindow& w = *f.window;
+        fillRecords(w, 2, 5);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QPushButton* start = record ? w.recorderPanel().recordButton : w.recorderPanel().playButton;
+        QWidget* focused = nullptr;
+        int delay = 0;
+        f.pacer.at(f.pacer.tickCount() + 40, [&] {
+            focused = QApplication::focusWidget();
+            QTest::keyClick(focused, Qt::Key_Up);  // a stray arrow
+            delay = w.recorderPanel().delayField->value();
+            w.stop();
+        });
+        if (byKey) {
+            start->setFocus();
+            QTest::keyClick(start, Qt::Key_Space);
+        } else {
+            QTest::mouseClick(start, Qt::LeftButton);
+        }
+        QCOMPARE(focused, static_cast<QWidget*>(w.recorderPanel().stopButton));
+        QCOMPARE(delay, 1);
     }
 
     void closingDuringRecording() {

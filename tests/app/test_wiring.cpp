@@ -375,8 +375,14 @@ class WiringTest : public QObject {
         f.connect();
         // The delay field writes into the current record.
         w.recorder().grid().setRow(2);
-        w.findChild<QSpinBox*>(QStringLiteral("delayField"))->stepUp();
+        auto* delayField = w.findChild<QSpinBox*>(QStringLiteral("delayField"));
+        const std::size_t steps = w.recorder().history().size();
+        delayField->stepUp();
         QCOMPARE(w.recorder().table().cell(2, kDelayColumn), 2);
+        // Its key let go ends the step its presses make.
+        QTest::keyClick(delayField, Qt::Key_Up);
+        QCOMPARE(w.recorder().table().cell(2, kDelayColumn), 3);
+        QCOMPARE(w.recorder().history().size(), steps + 1);
         // A slider shows its read-out and sends a frame.
         f.takeWritten();
         w.findChild<QSlider*>(QStringLiteral("slider3"))->setValue(100);

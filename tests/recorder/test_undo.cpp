@@ -1,5 +1,7 @@
 // Undo and redo of every command that changes the record table, on the
 // recorder without a window.
+#include <malloc.h>
+
 #include <QtTest>
 
 #include "recorder/recorder_steps.h"
@@ -19,6 +21,12 @@ struct Snapshot {
     bool loopBox = false;
     bool operator==(const Snapshot&) const = default;
 };
+
+// What the process has taken from the heap and not given back, in bytes.
+std::size_t heapInUse() {
+    const struct mallinfo2 m = mallinfo2();
+    return m.uordblks + m.hblkhd;
+}
 
 Snapshot snapshot(RecorderFixture& f) {
     Snapshot s;
@@ -40,7 +48,7 @@ std::vector<RecordCells> twoRecords() {
 }
 
 struct Command {
-    std::string expectedName;
+    StepId expected;
     std::function<void(RecorderFixture&)> arrange;
     std::function<void(RecorderFixture&)> run;
 };
@@ -49,43 +57,56 @@ std::map<QString, Command> commands() {
     auto none = [](RecorderFixture&) {};
     return {
         {"new",
-         {kNewStep, [](RecorderFixture& f) { f.host.delay = 7; },
+         {{StepKind::NewRecord},
+          [](RecorderFixture& f) { f.host.delay = 7; },
           [](RecorderFixture& f) { f.recorder.newRecord(); }}},
-        {"cut", {kCutStep, none, [](RecorderFixture& f) { f.recorder.cutRecord(); }}},
+        {"cut", {{StepKind::Cut}, none, [](RecorderFixture& f) { f.recorder.cutRecord(); }}},
         {"paste",
-         {kPasteStep,
+         {{StepKind::Paste},
           [](RecorderFixture& f) {
               f.recorder.copyRecord();
               f.recorder.grid().setRow(3);
           },
           [](RecorderFixture& f) { f.recorder.pasteRecord(); }}},
-        {"delete", {kDeleteStep, none, [](RecorderFixture& f) { f.recorder.deleteRecord(); }}},
+        {"delete",
+         {{StepKind::Delete}, none, [](RecorderFixture& f) { f.recorder.deleteRecord(); }}},
         {"delete the last record",
-         {kDeleteStep, [](RecorderFixture& f) { f.recorder.grid().setRow(3); },
+         {{StepKind::Delete},
+          [](RecorderFixture& f) { f.recorder.grid().setRow(3); },
           [](RecorderFixture& f) { f.recorder.deleteRecord(); }}},
         {"delete all",
-         {kDeleteAllStep, none, [](RecorderFixture& f) { f.recorder.deleteAllRecords(); }}},
+         {{StepKind::DeleteAll}, none, [](RecorderFixture& f) { f.recorder.deleteAllRecords(); }}},
         {"a slider's drag",
-         {sliderStep(3), [](RecorderFixture& f) { f.host.rec[2] = true; },
+         {{StepKind::Slider, 3},
+          [](RecorderFixture& f) { f.host.rec[2] = true; },
           [](RecorderFixture& f) {
               for (int value : {150, 160, 170, 200}) f.recorder.writeSliderValue(3, value);
-              f.recorder.endSliderGesture();
+              f.recorder.endGesture();
           }}},
-        {"the delay written back",
-         {kDelayStep, none, [](RecorderFixture& f) { f.host.setDelayTicks(9); }}},
+        // An arrow of the delay field held down, or its key.
+        {"the delay stepped and written back",
+         {{StepKind::Delay},
+          none,
+          [](RecorderFixture& f) {
+              for (int ticks : {9, 10, 11}) f.host.setDelayTicks(ticks);
+              f.recorder.endGesture();
+          }}},
         {"open",
-         {kOpenStep, none,
-          [](RecorderFixture& f) { f.recorder.replaceRecords(twoRecords(), kOpenStep); }}},
+         {{StepKind::Open},
+          none,
+          [](RecorderFixture& f) { f.recorder.replaceRecords(twoRecords(), StepKind::Open); }}},
         {"add from file",
-         {kAddFromFileStep, none,
+         {{StepKind::AddFromFile},
+          none,
           [](RecorderFixture& f) { f.recorder.appendRecords(twoRecords()); }}},
         {"download",
-         {kDownloadStep, none,
+         {{StepKind::Download},
+          none,
           [](RecorderFixture& f) {
-              f.recorder.replaceRecords(twoRecords(), kDownloadStep, true);
+              f.recorder.replaceRecords(twoRecords(), StepKind::Download, true);
           }}},
         {"a recording run",
-         {kRecordingStep,
+         {{StepKind::Recording},
           [](RecorderFixture& f) {
               f.host.rec[0] = true;
               f.host.sliders[0] = 99;
@@ -120,13 +141,13 @@ class TestUndo : public QObject {
         const Snapshot after = snapshot(f);
         QVERIFY(after != before);
         QCOMPARE(f.recorder.history().size(), stepsBefore + 1);  // one step, whatever it took
-        QCOMPARE(f.recorder.undoName(), c.expectedName);
+        QCOMPARE(f.recorder.undoStep(), std::optional(c.expected));
 
         const std::size_t framesBefore = f.host.frames.size();
         const int sliderLoads = f.host.sliderPositionsSet;
         f.recorder.undo();
         QCOMPARE(snapshot(f), before);
-        QCOMPARE(f.recorder.redoName(), c.expectedName);
+        QCOMPARE(f.recorder.redoStep(), std::optional(c.expected));
         f.recorder.redo();
         QCOMPARE(snapshot(f), after);
         f.recorder.undo();
@@ -145,7 +166,7 @@ class TestUndo : public QObject {
         f.recorder.grid().setRow(4);
         f.recorder.deleteRecord();
         f.recorder.deleteAllRecords();
-        QCOMPARE(f.recorder.undoName(), std::string(kDeleteAllStep));
+        QCOMPARE(f.recorder.undoStep(), std::optional(StepId{StepKind::DeleteAll}));
         f.recorder.undo();
         QCOMPARE(f.recorder.grid().row(), 3);  // where Delete all found it
         f.recorder.undo();
@@ -158,7 +179,7 @@ class TestUndo : public QObject {
         f.recorder.copyRecord();
         f.recorder.pasteRecord();
         QVERIFY(!f.recorder.canRedo());
-        QCOMPARE(f.recorder.undoName(), std::string(kPasteStep));
+        QCOMPARE(f.recorder.undoStep(), std::optional(StepId{StepKind::Paste}));
     }
 
     void modifiedFollowsTheSavedState() {
@@ -191,9 +212,9 @@ class TestUndo : public QObject {
         QVERIFY(f.recorder.modified());  // before the drag ends
         QVERIFY(f.recorder.canUndo());
         f.recorder.writeSliderValue(1, 130);
-        f.recorder.endSliderGesture();
+        f.recorder.endGesture();
         f.recorder.writeSliderValue(1, 140);  // the next drag
-        f.recorder.endSliderGesture();
+        f.recorder.endGesture();
         f.recorder.undo();
         QCOMPARE(f.recorder.table().cell(1, 1), 130);
         f.recorder.undo();
@@ -212,6 +233,9 @@ class TestUndo : public QObject {
         const auto start = f.pacer.tickCount();
         bool checked = false;
         f.pacer.at(start + 20, [&] {
+            // Nothing to offer either, so the menus show them off.
+            QVERIFY(!f.recorder.canUndo() && !f.recorder.canRedo());
+            QVERIFY(!f.recorder.undoStep() && !f.recorder.redoStep());
             const Snapshot playing = snapshot(f);
             f.recorder.undo();
             f.recorder.redo();
@@ -255,7 +279,7 @@ class TestUndo : public QObject {
             QVERIFY(f.recorder.controls().play);  // the run has appended a record
             f.recorder.play();
             QCOMPARE(f.recorder.loopState().phase(), LoopPhase::Stopping);
-            QCOMPARE(f.recorder.undoName(), std::string(kRecordingStep));
+            QCOMPARE(f.recorder.undoStep(), std::optional(StepId{StepKind::Recording}));
             const Snapshot afterFirstRun = snapshot(f);
             f.recorder.undo();
             QCOMPARE(snapshot(f).records, beforeRuns.records);
@@ -268,7 +292,7 @@ class TestUndo : public QObject {
         f.recorder.record();
         QVERIFY(checked);
         QCOMPARE(f.recorder.history().size(), steps + 2);
-        QCOMPARE(f.recorder.undoName(), std::string(kRecordingStep));
+        QCOMPARE(f.recorder.undoStep(), std::optional(StepId{StepKind::Recording}));
         // Later commands are steps of their own again.
         const Snapshot afterRuns = snapshot(f);
         f.recorder.newRecord();
@@ -304,7 +328,7 @@ class TestUndo : public QObject {
         f.host.delay = 2;
         const auto start = f.pacer.tickCount();
         f.pacer.at(start + 50, [&] {
-            if (open) f.recorder.replaceRecords(numberedRecords(3, 9), kOpenStep);
+            if (open) f.recorder.replaceRecords(numberedRecords(3, 9), StepKind::Open);
             f.recorder.markSaved();
             QVERIFY(!f.recorder.modified());
         });
@@ -321,14 +345,66 @@ class TestUndo : public QObject {
     // loop box changes with it.
     void nothingInPlaceOfNothing() {
         RecorderFixture f;
-        f.recorder.replaceRecords({}, kOpenStep);
-        f.recorder.replaceRecords({}, kDownloadStep, false);
+        f.recorder.replaceRecords({}, StepKind::Open);
+        f.recorder.replaceRecords({}, StepKind::Download, false);
         QCOMPARE(f.recorder.history().size(), std::size_t(0));
         QVERIFY(!f.recorder.modified());
-        f.recorder.replaceRecords({}, kDownloadStep, true);
-        QCOMPARE(f.recorder.undoName(), std::string(kDownloadStep));
+        f.recorder.replaceRecords({}, StepKind::Download, true);
+        QCOMPARE(f.recorder.undoStep(), std::optional(StepId{StepKind::Download}));
         f.recorder.undo();
         QVERIFY(!f.host.loopBox);
+    }
+
+    // A table above the history's bound, replaced or emptied: the step that
+    // keeps it is the newest, and stays.
+    void aTableAboveTheBoundComesBack_data() {
+        QTest::addColumn<bool>("open");
+        QTest::newRow("open over it") << true;
+        QTest::newRow("delete all") << false;
+    }
+    void aTableAboveTheBoundComesBack() {
+        QFETCH(bool, open);
+        constexpr int kRecords = int(UndoHistory::kMaxStoredBytes / sizeof(RecordCells)) + 1000;
+        RecorderFixture f;
+        f.fill(3);
+        f.recorder.replaceRecords(numberedRecords(kRecords), StepKind::Open);
+        f.recorder.markSaved();
+        if (open)
+            f.recorder.replaceRecords(numberedRecords(2), StepKind::Open);
+        else
+            f.recorder.deleteAllRecords();
+        QVERIFY(f.recorder.history().storedBytes() > UndoHistory::kMaxStoredBytes);
+        QVERIFY(f.recorder.canUndo());
+        f.recorder.undo();
+        QCOMPARE(f.recorder.recordCount(), kRecords);
+        QCOMPARE(f.recorder.table().cell(kRecords, 1), 100 + 10 * kRecords + 1);
+        QVERIFY(!f.recorder.modified());
+    }
+
+    // Records taken out by undo and put back by redo are held once, in the
+    // table or in the step, and what is held is what the table and the
+    // history count: the bound then counts memory, not records.
+    void whatIsHeldIsCounted() {
+        constexpr int kRecords = 100'000;
+        constexpr std::size_t kSlack = 256 * 1024;  // the history's own small blocks
+        RecorderFixture f;
+        f.fill(1);
+        const std::size_t before = heapInUse();
+        auto counted = [&f] {
+            return f.recorder.table().storedBytes() + f.recorder.history().storedBytes();
+        };
+        f.recorder.appendRecords(numberedRecords(kRecords));
+        for (int i = 0; i < 3; ++i) {
+            f.recorder.undo();
+            QVERIFY(heapInUse() - before <= counted() + kSlack);
+            f.recorder.redo();
+            QVERIFY(heapInUse() - before <= counted() + kSlack);
+        }
+        QCOMPARE(f.recorder.recordCount(), kRecords + 1);
+        QCOMPARE(f.recorder.history().storedBytes(), std::size_t(0));  // all of it in the table
+        f.recorder.undo();
+        QVERIFY(f.recorder.history().storedBytes() >= kRecords * sizeof(RecordCells));
+        QVERIFY(f.recorder.table().storedBytes() < kRecords * sizeof(RecordCells));
     }
 };
 

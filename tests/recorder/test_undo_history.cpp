@@ -1,5 +1,5 @@
-// The history's bound: at most 100 steps and 64 MB of kept records, the
-// oldest going first; and what it remembers of the last save.
+// The history's bound: at most 100 steps and 64 MB held, the oldest going
+// first but the newest staying; and what it remembers of the last save.
 #include <QtTest>
 
 #include "recorder/undo_history.h"
@@ -20,9 +20,10 @@ class KeptBytes final : public TableChange {
     std::size_t bytes_;
 };
 
-UndoStep step(const std::string& name, std::size_t bytes = 36) {
+// A step told apart from the others by its `label` (as its row before).
+UndoStep step(int label, std::size_t bytes = 36) {
     UndoStep s;
-    s.name = name;
+    s.rowBefore = label;
     s.changes.push_back(std::make_unique<KeptBytes>(bytes));
     return s;
 }
@@ -37,17 +38,17 @@ class TestUndoHistory : public QObject {
   private slots:
     void keepsTheNewestHundredSteps() {
         UndoHistory h;
-        for (int i = 1; i <= 105; ++i) h.push(step(std::to_string(i)));
+        for (int i = 1; i <= 105; ++i) h.push(step(i));
         QCOMPARE(h.size(), UndoHistory::kMaxSteps);
-        QCOMPARE(h.nextUndo().name, std::string("105"));
+        QCOMPARE(h.nextUndo().rowBefore, 105);
         int undone = 0;
-        std::string oldest;
+        int oldest = 0;
         while (h.canUndo()) {
-            oldest = h.nextUndo().name;
+            oldest = h.nextUndo().rowBefore;
             h.undone();
             ++undone;
         }
-        QCOMPARE(oldest, std::string("6"));  // 1..5 went first
+        QCOMPARE(oldest, 6);  // 1..5 went first
         QCOMPARE(undone, 100);
     }
 
@@ -57,30 +58,34 @@ class TestUndoHistory : public QObject {
         QTest::newRow("all fit") << QList<int>{20, 20, 20} << 3;
         QTest::newRow("the oldest goes") << QList<int>{30, 30, 30} << 2;
         QTest::newRow("one big drops all before it") << QList<int>{10, 10, 60} << 1;
-        QTest::newRow("too big to keep at all") << QList<int>{1, 65} << 0;
+        // The last command can always be taken back.
+        QTest::newRow("the newest stays, however big") << QList<int>{1, 65} << 1;
+        QTest::newRow("a big one goes once it is not the newest") << QList<int>{65, 1} << 1;
+        QTest::newRow("the only one") << QList<int>{200} << 1;
     }
     void keepsAtMost64MegabytesOfRecords() {
         QFETCH(QList<int>, megabytes);
         QFETCH(int, kept);
         UndoHistory h;
-        for (int mb : megabytes) h.push(step(std::to_string(mb), std::size_t(mb) * kMB));
+        for (int i = 0; i < megabytes.size(); ++i) h.push(step(i, std::size_t(megabytes[i]) * kMB));
         QCOMPARE(int(h.size()), kept);
-        QVERIFY(h.storedBytes() <= UndoHistory::kMaxStoredBytes);
+        QVERIFY(h.size() == 1 || h.storedBytes() <= UndoHistory::kMaxStoredBytes);
+        QCOMPARE(h.nextUndo().rowBefore, int(megabytes.size()) - 1);  // the newest
     }
 
     void theSavedStateCanDropOutOfReach() {
         UndoHistory h;
-        h.push(step("a"));
+        h.push(step(1));
         h.markSaved();
         // The state after "a" stays reachable when "a" itself drops out.
-        for (int i = 0; i < 100; ++i) h.push(step("b"));
+        for (int i = 0; i < 100; ++i) h.push(step(2));
         QVERIFY(h.modified());
         while (h.canUndo()) h.undone();
         QVERIFY(!h.modified());
         // Now the saved state is the oldest one kept: one more step and the
         // way back to it is gone.
         for (int i = 0; i < 100; ++i) h.redone();
-        h.push(step("c"));
+        h.push(step(3));
         QVERIFY(h.modified());
         while (h.canUndo()) h.undone();
         QVERIFY(h.modified());

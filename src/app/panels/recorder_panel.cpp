@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <iterator>
+#include <utility>
 
 #include "app/widgets/delay_field.h"
 #include "app/widgets/pictures.h"
@@ -109,11 +110,22 @@ RecorderPanel::~RecorderPanel() {
 }
 
 void RecorderPanel::showState(const ControlStates& controls, int recordCount, bool canPaste) {
-    playButton->setEnabled(controls.play);
-    stopButton->setEnabled(controls.stop);
-    beginButton->setEnabled(controls.begin);
-    endButton->setEnabled(controls.end);
-    recordButton->setEnabled(controls.record);
+    const std::pair<QPushButton*, bool> transport[] = {
+        {playButton, controls.play}, {stopButton, controls.stop},     {beginButton, controls.begin},
+        {endButton, controls.end},   {recordButton, controls.record},
+    };
+    // A focused button that is disabled hands the focus on along the tab
+    // order to the next enabled control; past the transport buttons that is
+    // the delay field, where a stray arrow key rewrites the record's delay.
+    // So the buttons that come on do so first, and when Play or Record
+    // starts a loop, the focus goes to Stop.
+    QWidget* focused = window()->focusWidget();
+    for (const auto& [button, enabled] : transport)
+        if (enabled) button->setEnabled(true);
+    for (const auto& [button, enabled] : transport)
+        if (button == focused && !enabled && controls.stop) stopButton->setFocus();
+    for (const auto& [button, enabled] : transport)
+        if (!enabled) button->setEnabled(false);
     pasteButton->setEnabled(canPaste);
     recordCountField->setText(QString::number(recordCount));
 }

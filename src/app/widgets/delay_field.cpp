@@ -2,6 +2,7 @@
 
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QWheelEvent>
 
 #include "core/channels.h"
@@ -21,6 +22,18 @@ void DelayField::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QSpinBox::keyPressEvent(event);
+}
+
+void DelayField::keyReleaseEvent(QKeyEvent* event) {
+    QSpinBox::keyReleaseEvent(event);
+    // A held key repeats as releases and presses marked as repeats.
+    const bool arrow = event->key() == Qt::Key_Up || event->key() == Qt::Key_Down;
+    if (arrow && !event->isAutoRepeat()) emit released();
+}
+
+void DelayField::mouseReleaseEvent(QMouseEvent* event) {
+    QSpinBox::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton) emit released();
 }
 
 void DelayField::wheelEvent(QWheelEvent* event) {
