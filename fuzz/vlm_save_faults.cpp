@@ -102,7 +102,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         calls.failCall(kind, (callByte - 1) / test::FaultyFileCalls::kCallKinds,
                        error == 0 && kind != Call::Allocate ? EIO : error);
     }
-    if (disk == 1) calls.failWritesFrom(n, error == 0 ? EIO : error);
+    // An interrupted call is a passing thing: a disk that is interrupted at
+    // every write from byte N on is no disk, and would keep its writer
+    // retrying for ever.
+    if (disk == 1) calls.failWritesFrom(n, error == 0 || error == EINTR ? EIO : error);
     if (disk == 2) calls.setFreeSpace(n);
     if (disk == 3) calls.setFileSizeLimit(n);
 
