@@ -195,7 +195,11 @@ SaveResult rewriteOpenFile(FileCalls& calls, int fd, const struct stat& st,
     bool restored = writeAllAt(calls, fd, old.get(), std::size_t(restoreEnd), 0) == 0 &&
                     calls.ftruncate(fd, oldLength) == 0;
     if (modeChanged) (void)calls.fchmod(fd, st.st_mode & 07777);
-    restored = restored && calls.fsync(fd) == 0;
+    // Only old bytes that were written over need the disk's word that they
+    // are back; a failure before the first of them (a refused reservation)
+    // left them where they were.
+    const bool synced = calls.fsync(fd) == 0;
+    restored = restored && (synced || restoreEnd == 0);
     return failed(err, !restored);
 }
 

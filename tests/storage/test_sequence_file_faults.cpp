@@ -74,6 +74,12 @@ class TestSequenceFileFaults : public QObject {
         QTest::newRow("the write fails after zeros took the room")
             << 500 << 1000 << "no allocate, write 1" << EIO;
         QTest::newRow("sync fails, longer file") << 500 << 1000 << "sync 0" << EIO;
+        // Nothing of the old content was written over: a sync that fails
+        // afterwards loses none of it.
+        QTest::newRow("reservation refused, then the sync fails")
+            << 5 << 1000 << "limit 0, sync 0" << EFBIG;
+        QTest::newRow("reservation refused over an empty file, then the sync fails")
+            << 0 << 1000 << "limit 0, sync 0" << EFBIG;
         QTest::newRow("sync fails, shorter file") << 1000 << 3 << "sync 0" << EIO;
         QTest::newRow("the cut to the new length fails") << 1000 << 3 << "truncate 0" << EIO;
         QTest::newRow("reading the old bytes fails") << 1000 << 3 << "read 0" << EIO;
