@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_sim_link.h"
 #include "bench_util.h"
 #include "core/pacer.h"
 #include "serial/qt_serial_port.h"
@@ -57,19 +58,10 @@ int main(int argc, char** argv) {
             runs = std::max(1, std::atoi(argv[i]));
     }
 
-    if (qEnvironmentVariableIsEmpty("VELMORA_SIM")) qputenv("VELMORA_SIM", VELMORA_SIM_PATH);
     velmora::test::SimProcess sim;
     const QStringList args = baud ? QStringList{"--baud", QString::number(baud)} : QStringList{};
-    if (!sim.start(args)) {
-        std::fprintf(stderr, "%s\n", qPrintable(sim.errorString()));
-        return 1;
-    }
     velmora::SerialLink link;
-    std::string why;
-    if (!velmora::openLink(link, velmora::openQtSerialPort, sim.device(), why)) {
-        std::fprintf(stderr, "connect: %s\n", why.c_str());
-        return 1;
-    }
+    if (!velmora::bench::connectToSim(sim, args, link)) return 1;
     velmora::SystemPacer pacer;
 
     std::vector<double> seconds;

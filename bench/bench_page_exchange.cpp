@@ -46,6 +46,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_sim_link.h"
 #include "bench_util.h"
 #include "core/pacer.h"
 #include "serial/qt_serial_port.h"
@@ -116,25 +117,14 @@ int main(int argc, char** argv) {
         kWriteSilenceMs + wireMs(4, 0, byteMs) + wireMs(32, 0, byteMs) + wireMs(1, 3, byteMs);
     const double readFloorMs = kReadSilenceMs + wireMs(5, 35, byteMs);
 
-    // The board built with this benchmark, unless VELMORA_SIM names another.
-    if (qEnvironmentVariableIsEmpty("VELMORA_SIM")) qputenv("VELMORA_SIM", VELMORA_SIM_PATH);
-
     QTemporaryDir dir;
     velmora::test::SimProcess sim;
     // The image lives in a file, as it would in a board's EEPROM: each write
     // includes the board's save (temporary file, fsync, rename).
     QStringList args{"--baud", QString::number(baud)};
     if (!inMemory) args << "--eeprom" << dir.filePath("bench.bin");
-    if (!sim.start(args)) {
-        std::fprintf(stderr, "%s\n", qPrintable(sim.errorString()));
-        return 1;
-    }
     velmora::SerialLink link;
-    std::string why;
-    if (!velmora::openLink(link, velmora::openQtSerialPort, sim.device(), why)) {
-        std::fprintf(stderr, "connect: %s\n", why.c_str());
-        return 1;
-    }
+    if (!velmora::bench::connectToSim(sim, args, link)) return 1;
     velmora::SystemPacer pacer;
 
     std::array<std::uint8_t, velmora::kPageSize> buffer{};
