@@ -52,15 +52,15 @@ void BoardLine::startWrite(const std::uint8_t* src, std::size_t n) {
 
 void BoardLine::applyLineState(const LineState& state) {
     if (gone_) return;
-    const bool raised = state.dtrControl == LineState::kDtrEnable;
-    if (raised && state_.dtrControl != LineState::kDtrEnable) ++attempts_;
+    const bool raised = state.dtr;
+    if (raised && !state_.dtr) ++attempts_;
     state_ = state;
 }
 
 void BoardLine::take(std::uint8_t byte) {
     if (request_.empty()) {
         expect(byte == 'E', "the host sends something that is no page request");
-        expect(state_.dtrControl == LineState::kDtrEnable, "a request goes out with DTR low");
+        expect(state_.dtr, "a request goes out with DTR low");
     }
     request_.push_back(byte);
     if (request_.size() == 2) expect(byte == 'R' || byte == 'W', "a request of no known kind");

@@ -79,7 +79,7 @@ class BoardLine final : public BytePort {
     // Every answer so far had a certain effect.
     bool certain() const { return certain_; }
     bool gone() const { return gone_; }
-    bool dtrLow() const { return gone_ || state_.dtrControl == LineState::kDtrDisable; }
+    bool dtrLow() const { return gone_ || !state_.dtr; }
 
     using Chip = std::array<std::uint8_t, kPageSize * kPageCount>;
     const Chip& chip() const { return chip_; }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSerialPort>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -9,16 +10,14 @@
 namespace velmora {
 
 // The line state the host applies to the port: rate, framing and the two
-// control lines. Only these fields mean something on a POSIX tty.
+// control lines, in Qt's own terms. Only these mean something on a POSIX tty.
 struct LineState {
-    enum : int { kDtrDisable = 0, kDtrEnable = 1 };
-    enum : int { kRtsDisable = 0, kRtsEnable = 1 };
-    int baudRate = 0;
-    int byteSize = 0;
-    int parity = 0;    // 0 = none
-    int stopBits = 0;  // 2 = two stop bits
-    int dtrControl = kDtrDisable;
-    int rtsControl = kRtsDisable;
+    qint32 baudRate = 0;  // bits a second; 0 leaves the port's rate alone
+    QSerialPort::DataBits dataBits = QSerialPort::Data8;
+    QSerialPort::Parity parity = QSerialPort::NoParity;
+    QSerialPort::StopBits stopBits = QSerialPort::OneStop;
+    bool dtr = false;  // data terminal ready raised
+    bool rts = false;  // request to send raised
     bool operator==(const LineState&) const = default;
 };
 

@@ -16,58 +16,6 @@ namespace velmora {
 
 namespace {
 
-int parityCode(QSerialPort::Parity parity) {
-    switch (parity) {
-        case QSerialPort::OddParity:
-            return 1;
-        case QSerialPort::EvenParity:
-            return 2;
-        case QSerialPort::MarkParity:
-            return 3;
-        case QSerialPort::SpaceParity:
-            return 4;
-        default:
-            return 0;
-    }
-}
-
-QSerialPort::Parity qtParity(int code) {
-    switch (code) {
-        case 1:
-            return QSerialPort::OddParity;
-        case 2:
-            return QSerialPort::EvenParity;
-        case 3:
-            return QSerialPort::MarkParity;
-        case 4:
-            return QSerialPort::SpaceParity;
-        default:
-            return QSerialPort::NoParity;
-    }
-}
-
-int stopBitsCode(QSerialPort::StopBits bits) {
-    switch (bits) {
-        case QSerialPort::OneAndHalfStop:
-            return 1;
-        case QSerialPort::TwoStop:
-            return 2;
-        default:
-            return 0;
-    }
-}
-
-QSerialPort::StopBits qtStopBits(int code) {
-    switch (code) {
-        case 1:
-            return QSerialPort::OneAndHalfStop;
-        case 2:
-            return QSerialPort::TwoStop;
-        default:
-            return QSerialPort::OneStop;
-    }
-}
-
 std::string openFailure(const std::string& device, const QSerialPort& port) {
     const std::string reason = port.errorString().toStdString();
     // Qt reports a refused open and a device held by someone else alike; the
@@ -179,11 +127,11 @@ bool QtSerialBytePort::waitWritten(std::uint32_t timeoutMs) {
 LineState QtSerialBytePort::lineState() {
     LineState state;
     state.baudRate = port_->baudRate();
-    state.byteSize = port_->dataBits();
-    state.parity = parityCode(port_->parity());
-    state.stopBits = stopBitsCode(port_->stopBits());
-    state.dtrControl = dtr_ ? LineState::kDtrEnable : LineState::kDtrDisable;
-    state.rtsControl = rts_ ? LineState::kRtsEnable : LineState::kRtsDisable;
+    state.dataBits = port_->dataBits();
+    state.parity = port_->parity();
+    state.stopBits = port_->stopBits();
+    state.dtr = dtr_;
+    state.rts = rts_;
     return state;
 }
 
@@ -193,17 +141,13 @@ void QtSerialBytePort::applyLineState(const LineState& state) {
     // exchange and must not re-program the framing each time.
     if (state.baudRate > 0 && state.baudRate != port_->baudRate())
         port_->setBaudRate(state.baudRate);
-    if (state.byteSize >= 5 && state.byteSize <= 8 && state.byteSize != port_->dataBits())
-        port_->setDataBits(static_cast<QSerialPort::DataBits>(state.byteSize));
-    if (qtParity(state.parity) != port_->parity()) port_->setParity(qtParity(state.parity));
-    if (qtStopBits(state.stopBits) != port_->stopBits())
-        port_->setStopBits(qtStopBits(state.stopBits));
-    const bool dtr = state.dtrControl == LineState::kDtrEnable;
-    const bool rts = state.rtsControl == LineState::kRtsEnable;
-    if (dtr != dtr_) port_->setDataTerminalReady(dtr);
-    if (rts != rts_) port_->setRequestToSend(rts);
-    dtr_ = dtr;
-    rts_ = rts;
+    if (state.dataBits != port_->dataBits()) port_->setDataBits(state.dataBits);
+    if (state.parity != port_->parity()) port_->setParity(state.parity);
+    if (state.stopBits != port_->stopBits()) port_->setStopBits(state.stopBits);
+    if (state.dtr != dtr_) port_->setDataTerminalReady(state.dtr);
+    if (state.rts != rts_) port_->setRequestToSend(state.rts);
+    dtr_ = state.dtr;
+    rts_ = state.rts;
     port_->clearError();
 }
 

@@ -14,9 +14,7 @@ namespace velmora {
 // control. Null (and the reason) when it cannot be opened.
 std::unique_ptr<BytePort> openQtSerialPort(const std::string& device, std::string& why);
 
-// The port behind openQtSerialPort. LineState uses the device control block's
-// codes: parity 0 none, 1 odd, 2 even, 3 mark, 4 space; stop bits 0 one,
-// 1 one and a half, 2 two.
+// The port behind openQtSerialPort.
 //
 // Only a page exchange waits for input, and it reads the port itself without
 // an event loop; whatever Qt takes off the line from the event loop meanwhile

@@ -31,7 +31,7 @@ bool before(std::uint32_t tick, std::uint32_t deadline) {
 }
 
 void setDtr(SerialLink& link, bool on) {
-    link.lineSettings.dtrControl = on ? LineState::kDtrEnable : LineState::kDtrDisable;
+    link.lineSettings.dtr = on;
     link.port->applyLineState(link.lineSettings);
 }
 
@@ -215,11 +215,11 @@ bool openLink(SerialLink& link, const PortOpener& open, const std::string& devic
 
     LineState state = port.lineState();
     state.baudRate = 4800;
-    state.byteSize = 8;
-    state.parity = 0;
-    state.stopBits = 2;
-    state.dtrControl = LineState::kDtrDisable;
-    state.rtsControl = LineState::kRtsEnable;
+    state.dataBits = QSerialPort::Data8;
+    state.parity = QSerialPort::NoParity;
+    state.stopBits = QSerialPort::TwoStop;
+    state.dtr = false;
+    state.rts = true;
     link.lineSettings = state;
     port.applyLineState(link.lineSettings);
 

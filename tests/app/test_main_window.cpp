@@ -265,8 +265,8 @@ class MainWindowTest : public QObject {
         QVERIFY(f.dialogs.messages.empty());
         auto* port = static_cast<FakePort*>(w.link().port.get());
         QVERIFY(port->written().empty());
-        QCOMPARE(port->lineState().dtrControl, int(LineState::kDtrDisable));
-        QCOMPARE(port->lineState().rtsControl, int(LineState::kRtsEnable));
+        QVERIFY(!port->lineState().dtr);
+        QVERIFY(port->lineState().rts);
 
         w.toggleConnection();
         QVERIFY(!w.link().connected());

@@ -103,7 +103,7 @@ class SerialLinkSimTest : public QObject {
                 QCOMPARE(t.c_cflag & CSIZE, tcflag_t(CS8));
                 QVERIFY(t.c_cflag & CSTOPB);
                 QVERIFY(!(t.c_cflag & PARENB));
-                QCOMPARE(link.lineSettings.dtrControl, int(velmora::LineState::kDtrDisable));
+                QVERIFY(!link.lineSettings.dtr);
                 Page page;
                 QCOMPARE(read(link, 0, page), velmora::PageResult::Ok);
             }
@@ -256,7 +256,7 @@ class SerialLinkSimTest : public QObject {
             if (!writing && got.last() == int(velmora::PageResult::Ok)) QCOMPARE(page, blank());
         }
         QCOMPARE(got, results);
-        QCOMPARE(link.lineSettings.dtrControl, int(velmora::LineState::kDtrDisable));
+        QVERIFY(!link.lineSettings.dtr);
     }
 
     void eepromSurvivesRestart() {

@@ -15,7 +15,8 @@ namespace {
 
 using Event = FakePort::Event;
 
-const LineState kConnected{4800, 8, 0, 2, LineState::kDtrDisable, LineState::kRtsEnable};
+const LineState kConnected{
+    4800, QSerialPort::Data8, QSerialPort::NoParity, QSerialPort::TwoStop, false, true};
 
 // Hands out scripted ports and remembers what was asked for.
 struct Opener {
@@ -25,7 +26,8 @@ struct Opener {
     FakePort* last = nullptr;
     std::vector<std::string> devices;
     std::vector<std::uint8_t> pending;  // input waiting on the next port
-    LineState reported{9600, 7, 1, 1, LineState::kDtrEnable, LineState::kRtsDisable};
+    LineState reported{
+        9600, QSerialPort::Data7, QSerialPort::OddParity, QSerialPort::OneAndHalfStop, true, false};
     bool fail = false;
 
     PortOpener fn() {
@@ -129,12 +131,15 @@ class TestConnection : public QObject {
         std::string why;
         QVERIFY(openLink(link, opener.fn(), "/dev/ttyUSB0", why));
         // Left behind by the first connection; the next connect must not reuse it.
-        link.lineSettings = {1200, 7, 2, 1, LineState::kDtrEnable, LineState::kRtsDisable};
+        link.lineSettings = {
+            1200, QSerialPort::Data7, QSerialPort::EvenParity, QSerialPort::OneAndHalfStop, true,
+            false};
         closeLink(link);
         QVERIFY(!link.connected());
         QCOMPARE(link.lineSettings.baudRate, 1200);  // a disconnect leaves it alone
 
-        opener.reported = {115200, 5, 3, 0, LineState::kDtrEnable, LineState::kRtsDisable};
+        opener.reported = {
+            115200, QSerialPort::Data5, QSerialPort::MarkParity, QSerialPort::OneStop, true, false};
         QVERIFY(openLink(link, opener.fn(), "/dev/ttyUSB0", why));
         QCOMPARE(opener.last->lineState(), kConnected);
         QCOMPARE(link.lineSettings, kConnected);

@@ -44,7 +44,8 @@ QByteArray withCheck(QByteArray msg) {
     return msg;
 }
 
-const LineState kConnected{4800, 8, 0, 2, LineState::kDtrDisable, LineState::kRtsEnable};
+const LineState kConnected{
+    4800, QSerialPort::Data8, QSerialPort::NoParity, QSerialPort::TwoStop, false, true};
 
 // A connected link on a scripted port; the connect's own events are cleared.
 struct Rig {

@@ -82,8 +82,8 @@ class TestQtSerialPort : public QObject {
         QVERIFY(tio.c_cflag & CSTOPB);
         QVERIFY(!(tio.c_cflag & CRTSCTS));
         QVERIFY(!(tio.c_iflag & (IXON | IXOFF)));
-        QCOMPARE(port->lineState(),
-                 (LineState{4800, 8, 0, 2, LineState::kDtrDisable, LineState::kRtsEnable}));
+        QCOMPARE(port->lineState(), (LineState{4800, QSerialPort::Data8, QSerialPort::NoParity,
+                                               QSerialPort::TwoStop, false, true}));
     }
 
     void bytesTravelBothWays() {
@@ -177,7 +177,7 @@ class TestQtSerialPort : public QObject {
         // rate and stop bits show here.
         LineState s = port->lineState();
         s.baudRate = 9600;
-        s.stopBits = 0;
+        s.stopBits = QSerialPort::OneStop;
         port->applyLineState(s);
         termios tio = settingsOf(*port);
         QCOMPARE(::cfgetospeed(&tio), speed_t(B9600));
@@ -191,12 +191,14 @@ class TestQtSerialPort : public QObject {
         auto port = openQtSerialPort(pty.slavePath(), why);
         QVERIFY2(port, why.c_str());
         LineState s = port->lineState();
-        s.byteSize = 7;
-        s.parity = 2;
+        s.dataBits = QSerialPort::Data7;
+        s.parity = QSerialPort::EvenParity;
         port->applyLineState(s);
         const termios tio = settingsOf(*port);
-        QCOMPARE(port->lineState().byteSize, (tio.c_cflag & CSIZE) == CS7 ? 7 : 8);
-        QCOMPARE(port->lineState().parity, (tio.c_cflag & PARENB) ? 2 : 0);
+        QCOMPARE(port->lineState().dataBits,
+                 (tio.c_cflag & CSIZE) == CS7 ? QSerialPort::Data7 : QSerialPort::Data8);
+        QCOMPARE(port->lineState().parity,
+                 (tio.c_cflag & PARENB) ? QSerialPort::EvenParity : QSerialPort::NoParity);
         // The port still works after the refusal.
         QCOMPARE(::write(pty.master(), "Z", 1), ssize_t(1));
         QCOMPARE(readPort(*port, 1), QByteArray("Z"));
@@ -209,16 +211,16 @@ class TestQtSerialPort : public QObject {
         auto port = openQtSerialPort(pty.slavePath(), why);
         QVERIFY2(port, why.c_str());
         LineState s = port->lineState();
-        s.dtrControl = LineState::kDtrEnable;
+        s.dtr = true;
         port->applyLineState(s);
-        QCOMPARE(port->lineState().dtrControl, int(LineState::kDtrEnable));
+        QVERIFY(port->lineState().dtr);
         const std::uint8_t er[5] = {0x45, 0x52, 0x01, 0x2C, 0x3A};
         port->startWrite(er, 5);
         QVERIFY(port->waitWritten(1000));
         QCOMPARE(pty.readMaster(5), QByteArray::fromHex("4552012C3A"));
-        s.dtrControl = LineState::kDtrDisable;
+        s.dtr = false;
         port->applyLineState(s);
-        QCOMPARE(port->lineState().dtrControl, int(LineState::kDtrDisable));
+        QVERIFY(!port->lineState().dtr);
         QCOMPARE(::write(pty.master(), "K", 1), ssize_t(1));
         QCOMPARE(readPort(*port, 1), QByteArray("K"));
         QCOMPARE(::cfgetospeed(&static_cast<const termios&>(settingsOf(*port))), speed_t(B4800));

@@ -51,10 +51,8 @@ void FakePort::applyLineState(const LineState& state) {
     if (gone_) return;
     const auto t = pacer_.tickCount();
     events.push_back({Event::Apply, t, {}, false});
-    if (state.dtrControl != state_.dtrControl)
-        events.push_back({Event::Dtr, t, {}, state.dtrControl == LineState::kDtrEnable});
-    if (state.rtsControl != state_.rtsControl)
-        events.push_back({Event::Rts, t, {}, state.rtsControl == LineState::kRtsEnable});
+    if (state.dtr != state_.dtr) events.push_back({Event::Dtr, t, {}, state.dtr});
+    if (state.rts != state_.rts) events.push_back({Event::Rts, t, {}, state.rts});
     state_ = state;
 }
 

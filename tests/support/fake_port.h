@@ -53,7 +53,8 @@ class FakePort final : public BytePort {
     // A port whose writes never complete (a vanished adapter).
     bool stuck = false;
     // What the port reports before anything is applied.
-    LineState state_{9600, 7, 1, 1, LineState::kDtrEnable, LineState::kRtsDisable};
+    LineState state_{
+        9600, QSerialPort::Data7, QSerialPort::OddParity, QSerialPort::OneAndHalfStop, true, false};
 
     std::vector<Event> events;
     std::vector<std::uint8_t> written() const;  // all bytes written, in order
