@@ -192,8 +192,12 @@ SaveResult rewriteOpenFile(FileCalls& calls, int fd, const struct stat& st,
     if (!err) return kSaved;
 
     const off_t restoreEnd = cut ? oldLength : std::min(changed, oldLength);
+    // A refused reservation may have left the length as it was; a cut that
+    // is not needed cannot then fail the putting back.
+    struct stat now {};
+    const bool lengthKept = ::fstat(fd, &now) == 0 && now.st_size == oldLength;
     bool restored = writeAllAt(calls, fd, old.get(), std::size_t(restoreEnd), 0) == 0 &&
-                    calls.ftruncate(fd, oldLength) == 0;
+                    (lengthKept || calls.ftruncate(fd, oldLength) == 0);
     if (modeChanged) (void)calls.fchmod(fd, st.st_mode & 07777);
     // Only old bytes that were written over need the disk's word that they
     // are back; a failure before the first of them (a refused reservation)

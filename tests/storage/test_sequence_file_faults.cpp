@@ -80,6 +80,10 @@ class TestSequenceFileFaults : public QObject {
             << 5 << 1000 << "limit 0, sync 0" << EFBIG;
         QTest::newRow("reservation refused over an empty file, then the sync fails")
             << 0 << 1000 << "limit 0, sync 0" << EFBIG;
+        // Nor does the length need putting back: a cut that would fail
+        // cannot harm it.
+        QTest::newRow("reservation refused, then a truncation fails")
+            << 5 << 1000 << "free 10, truncate 0" << ENOSPC;
         QTest::newRow("sync fails, shorter file") << 1000 << 3 << "sync 0" << EIO;
         QTest::newRow("the cut to the new length fails") << 1000 << 3 << "truncate 0" << EIO;
         QTest::newRow("reading the old bytes fails") << 1000 << 3 << "read 0" << EIO;
