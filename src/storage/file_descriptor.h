@@ -3,6 +3,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -36,6 +37,16 @@ inline int clearNonBlocking(int fd) {
     const int flags = ::fcntl(fd, F_GETFL);
     if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) return errno;
     return 0;
+}
+
+// A file opened to read (`fd`, opened with O_NONBLOCK, or -1 with errno
+// set): its status into `st`, and a plain file blocking again; 0 or the
+// errno. What was opened is judged, not the path before the open: a file
+// swapped for a pipe right after a check would otherwise pass it.
+inline int judgeOpenedFile(int fd, struct stat& st) {
+    if (fd < 0) return errno;
+    if (::fstat(fd, &st) != 0) return errno;
+    return S_ISREG(st.st_mode) ? clearNonBlocking(fd) : 0;
 }
 
 }  // namespace velmora

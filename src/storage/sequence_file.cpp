@@ -94,10 +94,7 @@ ReadResult readSequenceFile(const QString& path) {
     FileDescriptor file(
         ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     struct stat st {};
-    int err = file.get() < 0 ? errno : 0;
-    if (!err && ::fstat(file.get(), &st) != 0) err = errno;
-    if (!err && S_ISREG(st.st_mode)) err = clearNonBlocking(file.get());
-    if (err) {
+    if (const int err = judgeOpenedFile(file.get(), st)) {
         result.error = err;
         return result;
     }
