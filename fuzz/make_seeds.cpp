@@ -10,6 +10,7 @@
 #include "fuzz_input.h"
 #include "storage/eeprom_image.h"
 #include "storage/sequence_file.h"
+#include "storage/show_file.h"
 
 using namespace velmora;
 using fuzz::Bytes;
@@ -293,6 +294,33 @@ void lineSeeds() {
 
 }  // namespace
 
+Bytes textBytes(std::uint8_t piece, const QByteArray& text) {
+    Bytes out{piece};
+    out.insert(out.end(), text.begin(), text.end());
+    return out;
+}
+
+void showSeeds() {
+    ShowSettings settings;
+    settings.loop = true;
+    settings.channels[0] = {QStringLiteral("Szczęka"), 100, 200, 150, true, 4};
+    settings.keptMembers = {{"audio", R"({"file": "a.wav", "offsetMs": 0})"}};
+    RecordTable table;
+    table.appendRecords(sequence(3));
+    const QByteArray show = encodeShow(settings, table);
+    seed("show_decoder", "show", textBytes(0, show));
+    seed("show_decoder", "show-in-pieces", textBytes(7, show));
+    seed("show_decoder", "minimal", textBytes(0, R"({"format":"velmora-show","version":1})"));
+    seed("show_decoder", "escapes",
+         textBytes(
+             3,
+             R"({"format":"velmora-show","version":1,"x":["\u017c\ud83d\ude00\n",-1.5e3,null]})"));
+    seed("show_decoder", "value-out-of-range",
+         textBytes(0,
+                   R"({"format":"velmora-show","version":1,"records":[[1,2,3,4,5,6,7,8,70000]]})"));
+    seed("show_decoder", "later-version", textBytes(0, R"({"format":"velmora-show","version":2})"));
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: %s CORPUS_DIR\n", argv[0]);
@@ -300,6 +328,7 @@ int main(int argc, char** argv) {
     }
     corpusRoot = QString::fromLocal8Bit(argv[1]);
     vlmSeeds();
+    showSeeds();
     saveFaultSeeds();
     storeSeeds();
     imageSeeds();

@@ -16,7 +16,7 @@ if ! [[ $seconds =~ ^[0-9]+$ ]] || [ "$seconds" -eq 0 ]; then
   exit 2
 fi
 
-targets=(vlm_decoder vlm_round_trip vlm_save_faults eeprom_image eeprom_transfer line_decoder
+targets=(vlm_decoder vlm_round_trip vlm_save_faults show_decoder eeprom_image eeprom_transfer line_decoder
   eeprom_store_load)
 dir=build-fuzz
 scripts/deps.sh fuzz
