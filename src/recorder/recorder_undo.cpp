@@ -106,7 +106,7 @@ void Recorder::settleChanges() {
 }
 
 ControlStates Recorder::controls() const {
-    return deriveControls(loop_, recordCount(), {undoable(), redoable()});
+    return deriveControls(loop_, recordCount(), {undoable(), redoable()}, clipboard_.filled);
 }
 
 bool Recorder::touchedRowsDiffer() const {
