@@ -48,22 +48,15 @@ void Recorder::play() {
 void Recorder::record() {
     // The whole run, from Record to Stop, is one step; what other commands
     // change meanwhile joins it.
-    beginStep({StepKind::Recording});
-    recordingStepOpen_ = true;
+    steps_.beginRecordingStep();
     try {
         LoopFrame frame(*this, LoopState::Kind::Recording);
         runRecordingLoop();
     } catch (...) {
-        endRecordingStep();
+        steps_.endRecordingStep();
         throw;
     }
-    endRecordingStep();
-}
-
-void Recorder::endRecordingStep() {
-    if (!recordingStepOpen_) return;
-    recordingStepOpen_ = false;
-    endStep();
+    steps_.endRecordingStep();
 }
 
 void Recorder::stop() {
@@ -73,7 +66,7 @@ void Recorder::stop() {
 
 void Recorder::endRun() {
     loop_.loopActive = false;
-    endRecordingStep();
+    steps_.endRecordingStep();
 }
 
 void Recorder::stopForClose() {
@@ -158,7 +151,7 @@ void Recorder::runRecordingLoop() {
                 grid_.setRow(row + 1);
                 row = grid_.row();
             }
-            touchRow(row);
+            steps_.touchRow(row);
             const ChannelValues sliders = host_.sliderValues();
             const RecFlags rec = host_.recFlags();
             for (int channel = 1; channel <= kChannelCount; ++channel)
@@ -167,7 +160,7 @@ void Recorder::runRecordingLoop() {
             table().write(row, kDelayColumn, host_.delayTicks());
         } else {
             table().appendRecordRow();
-            noteAppended(1);
+            steps_.noteAppended(1);
             loop_.transportReleased = true;
             fillAppendedRecord(table(), host_.sliderValues(), host_.recFlags(), host_.delayTicks());
             grid_.setRow(recordCount());
