@@ -6,7 +6,8 @@
 
 namespace velmora {
 
-Recorder::Recorder(Pacer& pacer, RecorderHost& host) : pacer_(pacer), host_(host) {
+Recorder::Recorder(Pacer& pacer, RecorderHost& host)
+    : host_(host), loops_(pacer, host, grid_, steps_) {
     grid_.onClick = [this] { loadCurrentRecord(); };
     steps_.onStateChanged = [this] { host_.showRecorderState(); };
 }
@@ -121,9 +122,7 @@ void Recorder::appendRecords(std::vector<RecordCells> records) {
     const int before = recordCount();
     table().appendRecords(std::move(records));
     steps_.noteAppended(recordCount() - before);
-    // Records a file brings while recording bring Play, Begin and End back,
-    // as an append would; during playback they only join the run.
-    if (loop_.phase() == LoopPhase::Recording && recordCount() > 0) loop_.transportReleased = true;
+    loops_.recordsArrived();
     host_.showRecorderState();
 }
 
@@ -142,12 +141,12 @@ void Recorder::replaceRecords(std::vector<RecordCells> records, StepKind step,
     steps_.addChange(recordsReplaced(std::move(previous)));
     grid_.placeRow(1);
     if (loop) host_.setLoopBoxTicked(*loop);
-    if (loop_.phase() == LoopPhase::Recording && recordCount() > 0) loop_.transportReleased = true;
+    loops_.recordsArrived();
     host_.showRecorderState();
 }
 
 ControlStates Recorder::controls() const {
-    return deriveControls(loop_, recordCount(), {steps_.undoable(), steps_.redoable()},
+    return deriveControls(loops_.state(), recordCount(), {steps_.undoable(), steps_.redoable()},
                           clipboard_.filled);
 }
 
@@ -190,6 +189,22 @@ void Recorder::markSaved() {
 
 void Recorder::endGesture() {
     steps_.closeGesture();
+}
+
+void Recorder::play() {
+    loops_.play();
+}
+
+void Recorder::record() {
+    loops_.record();
+}
+
+void Recorder::stop() {
+    loops_.stop();
+}
+
+void Recorder::stopForClose() {
+    loops_.stopForClose();
 }
 
 }  // namespace velmora

@@ -8,6 +8,7 @@
 #include "recorder/loop_state.h"
 #include "recorder/record_grid.h"
 #include "recorder/recorder_steps.h"
+#include "recorder/transport_loops.h"
 #include "recorder/undo_history.h"
 #include "recorder/undo_recorder.h"
 
@@ -42,10 +43,11 @@ class RecorderHost {
     virtual void showRecorderState() = 0;
 };
 
-// The motion recorder: the record table with its current row, the editing
-// commands, and the playback and recording loops. What the commands change
-// becomes undo steps through its UndoRecorder. No window is needed: the host
-// stands for the controls, and the pacer for time and the event pump.
+// The motion recorder: the record table with its current row and the
+// editing commands. What the commands change becomes undo steps through its
+// UndoRecorder; the playback and recording loops are its TransportLoops. No
+// window is needed: the host stands for the controls, and the pacer for time
+// and the event pump.
 //
 // The loops pump pending events between their waits, and every command may
 // run inside such a pump; after a pump the loops read the table, the count
@@ -62,7 +64,7 @@ class Recorder {
     const RecordTable& table() const { return grid_.table(); }
     int recordCount() const { return grid_.recordCount(); }
 
-    const LoopState& loopState() const { return loop_; }
+    const LoopState& loopState() const { return loops_.state(); }
     ControlStates controls() const;
     bool editingLocked() const { return controls().editingLocked; }
 
@@ -131,25 +133,15 @@ class Recorder {
     void stopForClose();
 
   private:
-    class LoopFrame;
     using StepScope = UndoRecorder::Scope;
 
     void clearTable();
-    // The run stops going on: the recording run's step, if one is open, ends
-    // with it, so that what comes while a loop finishes its wait is a step of
-    // its own.
-    void endRun();
 
-    void runPlaybackLoop();
-    void runRecordingLoop();
-    void playRecord(int row);
-
-    Pacer& pacer_;
     RecorderHost& host_;
     RecordGrid grid_;
-    LoopState loop_;
     Clipboard clipboard_;
     UndoRecorder steps_{grid_};
+    TransportLoops loops_;
 };
 
 }  // namespace velmora
