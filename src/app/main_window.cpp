@@ -243,12 +243,12 @@ void MainWindow::sendSliderPositions() {
 
 void MainWindow::showRecorderState() {
     const ControlStates controls = recorder_.controls();
-    recorderPanel_->showState(controls, recorder_.recordCount(), recorder_.clipboard().filled);
+    recorderPanel_->showState(controls, recorder_.recordCount(), controls.paste);
     // The window's caption carries a leading "*" while there is unsaved work.
     setWindowTitle((recorder_.modified() ? QStringLiteral("*") : QString()) +
                    QStringLiteral("Program obsługi Velmora"));
     if (!menus_.editMenu) return;  // still being built
-    menus_.pasteAction->setEnabled(recorder_.clipboard().filled);
+    menus_.pasteAction->setEnabled(controls.paste);
     for (QMenu* menu : {menus_.fileMenu, menus_.editMenu, menus_.helpMenu})
         menu->menuAction()->setEnabled(controls.menus);
     // Undo and redo name the step they take, each menu in its own language;

@@ -2,7 +2,8 @@
 
 namespace velmora {
 
-ControlStates deriveControls(const LoopState& state, int recordCount, UndoOffer offer) {
+ControlStates deriveControls(const LoopState& state, int recordCount, UndoOffer offer,
+                             bool clipboardFilled) {
     ControlStates c;
     const bool haveRecords = recordCount > 0;
     switch (state.phase()) {
@@ -29,6 +30,7 @@ ControlStates deriveControls(const LoopState& state, int recordCount, UndoOffer 
             break;
     }
     c.menus = !state.menusHeld;
+    c.paste = clipboardFilled && !c.editingLocked;
     return c;
 }
 

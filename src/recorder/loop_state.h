@@ -50,6 +50,9 @@ struct ControlStates {
     // Undo and Redo, in both menus: while a loop runs they would do nothing.
     bool undo = false;
     bool redo = false;
+    // The Paste button and the "Edytuj" menu's item: a Copy filled the
+    // clipboard, and no loop holds the editing commands.
+    bool paste = false;
 
     bool operator==(const ControlStates&) const = default;
 };
@@ -60,6 +63,7 @@ struct UndoOffer {
     bool redo = false;
 };
 
-ControlStates deriveControls(const LoopState& state, int recordCount, UndoOffer offer = {});
+ControlStates deriveControls(const LoopState& state, int recordCount, UndoOffer offer = {},
+                             bool clipboardFilled = false);
 
 }  // namespace velmora

@@ -6,28 +6,30 @@
 
 namespace velmora {
 
-Recorder::Recorder(Pacer& pacer, RecorderHost& host) : pacer_(pacer), host_(host) {
+Recorder::Recorder(Pacer& pacer, RecorderHost& host)
+    : host_(host), loops_(pacer, host, grid_, steps_) {
     grid_.onClick = [this] { loadCurrentRecord(); };
+    steps_.onStateChanged = [this] { host_.showRecorderState(); };
 }
 
 void Recorder::newRecord() {
     if (editingLocked()) return;
-    StepScope step(*this, {StepKind::NewRecord});
-    settleChanges();
+    StepScope step(steps_, {StepKind::NewRecord});
+    steps_.settleChanges();
     const int row = grid_.row();
     insertNewRecord(table(), row, host_.sliderValues(), host_.recFlags(), host_.delayTicks());
-    addChange(recordInserted(row, table().record(row)));
+    steps_.addChange(recordInserted(row, table().record(row)));
     host_.showRecorderState();
 }
 
 void Recorder::deleteRecord() {
     if (editingLocked() || recordCount() == 0) return;
-    StepScope step(*this, {StepKind::Delete});
-    settleChanges();
+    StepScope step(steps_, {StepKind::Delete});
+    steps_.settleChanges();
     const int row = grid_.row();
     const RecordCells cells = table().record(row);
     deleteCurrentRecord(grid_);
-    addChange(recordRemoved(row, cells));
+    steps_.addChange(recordRemoved(row, cells));
     host_.showRecorderState();
 }
 
@@ -42,7 +44,7 @@ void Recorder::copyRecord() {
 }
 
 void Recorder::cutRecord() {
-    StepScope step(*this, {StepKind::Cut});
+    StepScope step(steps_, {StepKind::Cut});
     // Deliberate: while a loop runs, Cut only copies (Delete holds back).
     copyRecord();
     deleteRecord();
@@ -50,24 +52,24 @@ void Recorder::cutRecord() {
 
 void Recorder::pasteRecord() {
     if (editingLocked() || !clipboard_.filled) return;
-    StepScope step(*this, {StepKind::Paste});
-    settleChanges();
+    StepScope step(steps_, {StepKind::Paste});
+    steps_.settleChanges();
     const int at = recordCount() == 0 ? 1 : grid_.row() + 1;
     pasteRecordAfter(table(), grid_.row(), clipboard_.cells);
-    addChange(recordInserted(at, clipboard_.cells));
+    steps_.addChange(recordInserted(at, clipboard_.cells));
     host_.showRecorderState();
 }
 
 void Recorder::deleteAllRecords() {
     if (editingLocked() || recordCount() == 0) return;
-    StepScope step(*this, {StepKind::DeleteAll});
+    StepScope step(steps_, {StepKind::DeleteAll});
     clearTable();
 }
 
 void Recorder::clearTable() {
     // The records go into the step whole, moved, not copied.
-    settleChanges();
-    addChange(recordsReplaced(table().swapRecords({})));
+    steps_.settleChanges();
+    steps_.addChange(recordsReplaced(table().swapRecords({})));
     grid_.placeRow(1);
     host_.showRecorderState();
 }
@@ -84,7 +86,7 @@ void Recorder::loadCurrentRecord() {
     if (editingLocked() || recordCount() == 0) return;
     // A value the controls cannot show comes back limited into the record:
     // those write-backs are one step.
-    StepScope step(*this, {StepKind::LoadRecord});
+    StepScope step(steps_, {StepKind::LoadRecord});
     // Each control runs its change handler as it is set, and those may write
     // the limited value back into the record: read the row afresh each time.
     host_.setDelayTicks(table().strictRead(grid_.row(), kDelayColumn));
@@ -98,8 +100,8 @@ void Recorder::writeDelayBack(int ticks) {
     // Deliberate: also while a loop runs, into whatever row is current.
     if (recordCount() == 0) return;
     // Held, an arrow steps the field over and over: one step for the hold.
-    joinGesture({StepKind::Delay});
-    touchRow(grid_.row());
+    steps_.joinGesture({StepKind::Delay});
+    steps_.touchRow(grid_.row());
     table().write(grid_.row(), kDelayColumn, ticks);
     host_.showRecorderState();
 }
@@ -109,21 +111,100 @@ void Recorder::writeSliderValue(int channel, int value) {
     // A drag writes at every notification; all of them are one step, open
     // until the drag ends. Inside another command (a record being loaded)
     // the write is part of that command's step.
-    joinGesture({StepKind::Slider, channel});
-    touchRow(grid_.row());
+    steps_.joinGesture({StepKind::Slider, channel});
+    steps_.touchRow(grid_.row());
     table().write(grid_.row(), channel, value);
     host_.showRecorderState();
 }
 
 void Recorder::appendRecords(std::vector<RecordCells> records) {
-    StepScope step(*this, {StepKind::AddFromFile});
+    StepScope step(steps_, {StepKind::AddFromFile});
     const int before = recordCount();
     table().appendRecords(std::move(records));
-    noteAppended(recordCount() - before);
-    // Records a file brings while recording bring Play, Begin and End back,
-    // as an append would; during playback they only join the run.
-    if (loop_.phase() == LoopPhase::Recording && recordCount() > 0) loop_.transportReleased = true;
+    steps_.noteAppended(recordCount() - before);
+    loops_.recordsArrived();
     host_.showRecorderState();
+}
+
+void Recorder::replaceRecords(std::vector<RecordCells> records, StepKind step,
+                              std::optional<bool> loop) {
+    StepScope scope(steps_, {step});
+    // No records in place of none, and the loop box as it was: nothing to undo.
+    if (records.empty() && recordCount() == 0 && (!loop || *loop == host_.loopBoxTicked())) {
+        grid_.placeRow(1);
+        host_.showRecorderState();
+        return;
+    }
+    if (loop) steps_.noteLoopChange(host_.loopBoxTicked(), *loop);
+    steps_.settleChanges();
+    std::vector<RecordCells> previous = table().swapRecords(std::move(records));
+    steps_.addChange(recordsReplaced(std::move(previous)));
+    grid_.placeRow(1);
+    if (loop) host_.setLoopBoxTicked(*loop);
+    loops_.recordsArrived();
+    host_.showRecorderState();
+}
+
+ControlStates Recorder::controls() const {
+    return deriveControls(loops_.state(), recordCount(), {steps_.undoable(), steps_.redoable()},
+                          clipboard_.filled);
+}
+
+void Recorder::undo() {
+    if (!canUndo()) return;
+    const std::optional<UndoRecorder::Taken> taken = steps_.undo();
+    if (!taken) return;  // a gesture that changed nothing
+    if (taken->loop) host_.setLoopBoxTicked(*taken->loop);
+    // The row as it was, without loading it: the sliders stay.
+    grid_.placeRow(taken->row);
+    host_.showRecorderState();
+}
+
+void Recorder::redo() {
+    if (!canRedo()) return;
+    const std::optional<UndoRecorder::Taken> taken = steps_.redo();
+    if (!taken) return;
+    if (taken->loop) host_.setLoopBoxTicked(*taken->loop);
+    grid_.placeRow(taken->row);
+    host_.showRecorderState();
+}
+
+std::optional<StepId> Recorder::undoStep() const {
+    if (!canUndo()) return {};
+    return steps_.undoStep();
+}
+
+std::optional<StepId> Recorder::redoStep() const {
+    if (!canRedo()) return {};
+    return steps_.redoStep();
+}
+
+bool Recorder::modified() const {
+    return steps_.modified();
+}
+
+void Recorder::markSaved() {
+    steps_.markSaved();
+}
+
+void Recorder::endGesture() {
+    steps_.closeGesture();
+}
+
+void Recorder::play() {
+    loops_.play();
+}
+
+void Recorder::record() {
+    loops_.record();
+}
+
+void Recorder::stop() {
+    loops_.stop();
+}
+
+void Recorder::stopForClose() {
+    loops_.stopForClose();
 }
 
 }  // namespace velmora

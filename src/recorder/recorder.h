@@ -1,6 +1,5 @@
 #pragma once
 
-#include <map>
 #include <optional>
 #include <vector>
 
@@ -9,7 +8,9 @@
 #include "recorder/loop_state.h"
 #include "recorder/record_grid.h"
 #include "recorder/recorder_steps.h"
+#include "recorder/transport_loops.h"
 #include "recorder/undo_history.h"
+#include "recorder/undo_recorder.h"
 
 namespace velmora {
 
@@ -42,24 +43,11 @@ class RecorderHost {
     virtual void showRecorderState() = 0;
 };
 
-// The undo step a command is building. Commands that run inside another
-// one's scope (inside a recording run) join its step. (At namespace scope:
-// some compilers refuse an optional of a nested type with member
-// initializers inside its enclosing class.)
-struct StepInProgress {
-    UndoStep step;
-    int depth = 0;
-    std::map<int, RecordCells> changedRows;  // row -> its cells before the step
-    int appended = 0;                        // records appended, not yet a change
-    bool gesture = false;  // a slider's or the delay field's writes, open until it ends
-    // Saved (or opened) while the step was open, when it held this many
-    // changes: the saved table is the one the step leaves only if no more come.
-    std::optional<std::size_t> savedAfter;
-};
-
-// The motion recorder: the record table with its current row, the editing
-// commands, and the playback and recording loops. No window is needed: the
-// host stands for the controls, and the pacer for time and the event pump.
+// The motion recorder: the record table with its current row and the
+// editing commands. What the commands change becomes undo steps through its
+// UndoRecorder; the playback and recording loops are its TransportLoops. No
+// window is needed: the host stands for the controls, and the pacer for time
+// and the event pump.
 //
 // The loops pump pending events between their waits, and every command may
 // run inside such a pump; after a pump the loops read the table, the count
@@ -76,7 +64,7 @@ class Recorder {
     const RecordTable& table() const { return grid_.table(); }
     int recordCount() const { return grid_.recordCount(); }
 
-    const LoopState& loopState() const { return loop_; }
+    const LoopState& loopState() const { return loops_.state(); }
     ControlStates controls() const;
     bool editingLocked() const { return controls().editingLocked; }
 
@@ -132,7 +120,7 @@ class Recorder {
     // The table differs from what was last saved or opened.
     bool modified() const;
     void markSaved();
-    const UndoHistory& history() const { return history_; }
+    const UndoHistory& history() const { return steps_.history(); }
     // A slider's drag or key press, or a press of the delay field's arrows,
     // ended: what it wrote is one step.
     void endGesture();
@@ -145,61 +133,15 @@ class Recorder {
     void stopForClose();
 
   private:
-    class LoopFrame;
-
-    // Collects what a command changes into one step (or into the step of
-    // the command it runs inside).
-    class StepScope {
-      public:
-        StepScope(Recorder& recorder, StepId id);
-        ~StepScope();
-        StepScope(const StepScope&) = delete;
-        StepScope& operator=(const StepScope&) = delete;
-
-      private:
-        Recorder& recorder_;
-    };
+    using StepScope = UndoRecorder::Scope;
 
     void clearTable();
-    // The run stops going on: the recording run's step, if one is open, ends
-    // with it, so that what comes while a loop finishes its wait is a step of
-    // its own.
-    void endRun();
-    void endRecordingStep();
-    void beginStep(StepId id);
-    void endStep();
-    // A write of a slider or the delay field: it joins the command it runs
-    // inside, or the gesture of the same control, or begins a gesture.
-    void joinGesture(StepId id);
-    void closeGesture();
-    // Whether there is a step to take each way, loops aside.
-    bool undoable() const;
-    bool redoable() const;
-    // While a step is open: it has changed the table so far; a row it
-    // touched differs from before.
-    bool changedSoFar() const;
-    bool touchedRowsDiffer() const;
-    // The command is about to change the cells of record `row`.
-    void touchRow(int row);
-    // The command is about to insert, remove or replace records: the cell
-    // changes so far become changes of their own first.
-    void settleChanges();
-    void noteAppended(int count);
-    void addChange(std::unique_ptr<TableChange> change);
 
-    void runPlaybackLoop();
-    void runRecordingLoop();
-    void playRecord(int row);
-    void waitTicks(int ticks, bool pumpFirst);
-
-    Pacer& pacer_;
     RecorderHost& host_;
     RecordGrid grid_;
-    LoopState loop_;
     Clipboard clipboard_;
-    UndoHistory history_;
-    std::optional<StepInProgress> open_;
-    bool recordingStepOpen_ = false;
+    UndoRecorder steps_{grid_};
+    TransportLoops loops_;
 };
 
 }  // namespace velmora

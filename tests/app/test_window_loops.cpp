@@ -147,6 +147,45 @@ class WindowLoopsTest : public QObject {
         verifyIdle(w);
     }
 
+    // Paste after a Copy is offered only where it would paste: a loop that
+    // holds the table (until Stop is pressed) shows the button and the item
+    // off, and after Stop they come back while the loop still waits.
+    void pasteFollowsTheLoop_data() {
+        QTest::addColumn<bool>("record");
+        QTest::newRow("playing") << false;
+        QTest::newRow("recording") << true;
+    }
+    void pasteFollowsTheLoop() {
+        QFETCH(bool, record);
+        WindowFixture f;
+        MainWindow& w = *f.window;
+        fillRecords(w, 2, 5);
+        w.copyRecord();
+        auto offered = [&] {
+            return std::pair{w.recorderPanel().pasteButton->isEnabled(),
+                             w.menus().pasteAction->isEnabled()};
+        };
+        QCOMPARE(offered(), std::pair(true, true));
+        std::pair<bool, bool> whileRunning{}, whileStopping{};
+        int pasted = -1;
+        f.pacer.at(f.pacer.tickCount() + 20, [&] {
+            whileRunning = offered();
+            const int before = w.recorder().recordCount();
+            w.pasteRecord();
+            pasted = w.recorder().recordCount() - before;
+            w.stop();
+            whileStopping = offered();
+        });
+        if (record)
+            w.record();
+        else
+            w.play();
+        QCOMPARE(pasted, 0);  // the command holds back meanwhile
+        QCOMPARE(whileRunning, std::pair(false, false));
+        QCOMPARE(whileStopping, std::pair(true, true));
+        QCOMPARE(offered(), std::pair(true, true));
+    }
+
     // Play or Record, pressed by key or mouse, disables itself; the focus it
     // has goes to Stop, not on along the tab order to the delay field, where
     // a stray arrow key would rewrite the current record's delay.

@@ -1,21 +1,15 @@
-// Undo and redo: how the recorder's commands become steps of the history.
+#include "recorder/undo_recorder.h"
+
 #include <algorithm>
 #include <utility>
 
-#include "recorder/recorder.h"
-#include "recorder/recorder_steps.h"
-
 namespace velmora {
 
-Recorder::StepScope::StepScope(Recorder& recorder, StepId id) : recorder_(recorder) {
-    recorder_.beginStep(id);
+void UndoRecorder::stateChanged() {
+    if (onStateChanged) onStateChanged();
 }
 
-Recorder::StepScope::~StepScope() {
-    recorder_.endStep();
-}
-
-void Recorder::beginStep(StepId id) {
+void UndoRecorder::beginStep(StepId id) {
     if (open_ && open_->gesture) closeGesture();
     if (open_) {
         ++open_->depth;
@@ -27,7 +21,7 @@ void Recorder::beginStep(StepId id) {
     open_->step.rowBefore = grid_.row();
 }
 
-void Recorder::endStep() {
+void UndoRecorder::endStep() {
     if (!open_ || --open_->depth > 0) return;
     settleChanges();
     UndoStep step = std::move(open_->step);
@@ -44,21 +38,28 @@ void Recorder::endStep() {
         history_.forgetSaved();  // saved halfway through a step: no undo leads back there
     // What undo offers now, and whether anything is unsaved: a step that
     // changed nothing was shown as one while it was open.
-    host_.showRecorderState();
+    stateChanged();
 }
 
-void Recorder::closeGesture() {
+void UndoRecorder::beginRecordingStep() {
+    beginStep({StepKind::Recording});
+    recordingStepOpen_ = true;
+}
+
+void UndoRecorder::endRecordingStep() {
+    if (!recordingStepOpen_) return;
+    recordingStepOpen_ = false;
+    endStep();
+}
+
+void UndoRecorder::closeGesture() {
     if (!open_ || !open_->gesture) return;
     open_->gesture = false;
     open_->depth = 1;
     endStep();
 }
 
-void Recorder::endGesture() {
-    closeGesture();
-}
-
-void Recorder::joinGesture(StepId id) {
+void UndoRecorder::joinGesture(StepId id) {
     if (open_ && !open_->gesture) return;  // part of the command it runs inside
     if (open_ && open_->step.id == id) return;
     closeGesture();
@@ -66,7 +67,7 @@ void Recorder::joinGesture(StepId id) {
     open_->gesture = true;
 }
 
-void Recorder::touchRow(int row) {
+void UndoRecorder::touchRow(int row) {
     if (!open_) return;
     // Appends before this one are a change of their own; the row is compared
     // from here on.
@@ -74,7 +75,7 @@ void Recorder::touchRow(int row) {
     open_->changedRows.try_emplace(row, table().record(row));
 }
 
-void Recorder::noteAppended(int count) {
+void UndoRecorder::noteAppended(int count) {
     if (!open_) return;
     // The appended records are behind every changed row, so the rows can be
     // compared now as well as later; now keeps the changes in their order.
@@ -87,11 +88,17 @@ void Recorder::noteAppended(int count) {
     open_->appended += count;
 }
 
-void Recorder::addChange(std::unique_ptr<TableChange> change) {
+void UndoRecorder::addChange(std::unique_ptr<TableChange> change) {
     if (open_) open_->step.changes.push_back(std::move(change));
 }
 
-void Recorder::settleChanges() {
+void UndoRecorder::noteLoopChange(bool before, bool after) {
+    if (!open_) return;
+    open_->step.loopBefore = before;
+    open_->step.loopAfter = after;
+}
+
+void UndoRecorder::settleChanges() {
     if (!open_) return;
     StepInProgress& open = *open_;
     for (const auto& [row, before] : open.changedRows) {
@@ -105,45 +112,61 @@ void Recorder::settleChanges() {
     }
 }
 
-ControlStates Recorder::controls() const {
-    return deriveControls(loop_, recordCount(), {undoable(), redoable()});
-}
-
-bool Recorder::touchedRowsDiffer() const {
+bool UndoRecorder::touchedRowsDiffer() const {
     const auto& rows = open_->changedRows;
     return std::any_of(rows.begin(), rows.end(), [this](const auto& row) {
         return row.first >= table().rowCount() || table().record(row.first) != row.second;
     });
 }
 
-bool Recorder::changedSoFar() const {
+bool UndoRecorder::changedSoFar() const {
     return !open_->step.changes.empty() || open_->appended > 0 || touchedRowsDiffer();
 }
 
 // A command's step still open (a recording run) is no step to take yet. An
 // open gesture closes first: it is the step undo takes once it has changed
 // anything, and until then it keeps the redo.
-bool Recorder::undoable() const {
+bool UndoRecorder::undoable() const {
     if (!open_) return history_.canUndo();
     return open_->gesture && (changedSoFar() || history_.canUndo());
 }
 
-bool Recorder::redoable() const {
+bool UndoRecorder::redoable() const {
     if (!open_) return history_.canRedo();
     return open_->gesture && !changedSoFar() && history_.canRedo();
 }
 
-std::optional<StepId> Recorder::undoStep() const {
-    if (!canUndo()) return {};
+std::optional<StepId> UndoRecorder::undoStep() const {
+    if (!undoable()) return {};
     return open_ && changedSoFar() ? open_->step.id : history_.nextUndo().id;
 }
 
-std::optional<StepId> Recorder::redoStep() const {
-    if (!canRedo()) return {};
+std::optional<StepId> UndoRecorder::redoStep() const {
+    if (!redoable()) return {};
     return history_.nextRedo().id;
 }
 
-bool Recorder::modified() const {
+std::optional<UndoRecorder::Taken> UndoRecorder::undo() {
+    if (!undoable()) return {};
+    closeGesture();
+    if (!history_.canUndo()) return {};  // the gesture changed nothing
+    UndoStep& step = history_.nextUndo();
+    for (auto change = step.changes.rbegin(); change != step.changes.rend(); ++change)
+        (*change)->undo(table());
+    history_.undone();
+    return Taken{step.rowBefore, step.loopBefore};
+}
+
+std::optional<UndoRecorder::Taken> UndoRecorder::redo() {
+    if (!redoable()) return {};
+    closeGesture();
+    UndoStep& step = history_.nextRedo();
+    for (auto& change : step.changes) change->redo(table());
+    history_.redone();
+    return Taken{step.rowAfter, step.loopAfter};
+}
+
+bool UndoRecorder::modified() const {
     if (!open_) return history_.modified();
     // A step still being built (a drag, a recording run) counts already,
     // once it has changed anything.
@@ -153,7 +176,7 @@ bool Recorder::modified() const {
     return changing || (!open.savedAfter && history_.modified());
 }
 
-void Recorder::markSaved() {
+void UndoRecorder::markSaved() {
     closeGesture();
     if (open_) {
         // Saved while a recording run goes on: what counts is whether the
@@ -163,54 +186,7 @@ void Recorder::markSaved() {
     } else {
         history_.markSaved();
     }
-    host_.showRecorderState();
-}
-
-void Recorder::undo() {
-    if (!canUndo()) return;
-    closeGesture();
-    if (!history_.canUndo()) return;  // the gesture changed nothing
-    UndoStep& step = history_.nextUndo();
-    for (auto change = step.changes.rbegin(); change != step.changes.rend(); ++change)
-        (*change)->undo(table());
-    if (step.loopBefore) host_.setLoopBoxTicked(*step.loopBefore);
-    history_.undone();
-    // The row as it was, without loading it: the sliders stay.
-    grid_.placeRow(step.rowBefore);
-    host_.showRecorderState();
-}
-
-void Recorder::redo() {
-    if (!canRedo()) return;
-    closeGesture();
-    UndoStep& step = history_.nextRedo();
-    for (auto& change : step.changes) change->redo(table());
-    if (step.loopAfter) host_.setLoopBoxTicked(*step.loopAfter);
-    history_.redone();
-    grid_.placeRow(step.rowAfter);
-    host_.showRecorderState();
-}
-
-void Recorder::replaceRecords(std::vector<RecordCells> records, StepKind step,
-                              std::optional<bool> loop) {
-    StepScope scope(*this, {step});
-    // No records in place of none, and the loop box as it was: nothing to undo.
-    if (records.empty() && recordCount() == 0 && (!loop || *loop == host_.loopBoxTicked())) {
-        grid_.placeRow(1);
-        host_.showRecorderState();
-        return;
-    }
-    if (loop) {
-        open_->step.loopBefore = host_.loopBoxTicked();
-        open_->step.loopAfter = *loop;
-    }
-    settleChanges();
-    std::vector<RecordCells> previous = table().swapRecords(std::move(records));
-    addChange(recordsReplaced(std::move(previous)));
-    grid_.placeRow(1);
-    if (loop) host_.setLoopBoxTicked(*loop);
-    if (loop_.phase() == LoopPhase::Recording && recordCount() > 0) loop_.transportReleased = true;
-    host_.showRecorderState();
+    stateChanged();
 }
 
 }  // namespace velmora

@@ -1,18 +1,21 @@
-// The playback and recording loops of the recorder.
+// The playback and recording loops.
+#include "recorder/transport_loops.h"
+
 #include <algorithm>
 #include <exception>
 
 #include "recorder/recorder.h"
+#include "recorder/undo_recorder.h"
 
 namespace velmora {
 
 // A loop on the stack: keeps the loop state right however the loop ends,
 // by itself or by an error (a cell that does not convert) that escapes it.
-class Recorder::LoopFrame {
+class TransportLoops::LoopFrame {
   public:
-    LoopFrame(Recorder& recorder, LoopState::Kind kind)
-        : recorder_(recorder), kind_(kind), exceptions_(std::uncaught_exceptions()) {
-        LoopState& loop = recorder_.loop_;
+    LoopFrame(TransportLoops& loops, LoopState::Kind kind)
+        : loops_(loops), kind_(kind), exceptions_(std::uncaught_exceptions()) {
+        LoopState& loop = loops_.loop_;
         ++loop.depth;
         loop.running = kind;
         loop.loopActive = true;
@@ -21,67 +24,64 @@ class Recorder::LoopFrame {
             loop.menusHeld = true;
         else
             loop.transportReleased = false;
-        recorder_.host_.showRecorderState();
+        loops_.host_.showRecorderState();
     }
     ~LoopFrame() {
-        LoopState& loop = recorder_.loop_;
+        LoopState& loop = loops_.loop_;
         // A loop that cannot go on ends as a finished playback run does.
         if (std::uncaught_exceptions() > exceptions_) loop.loopActive = false;
         --loop.depth;
         if (kind_ == LoopState::Kind::Playback) loop.menusHeld = false;
-        recorder_.host_.showRecorderState();
+        loops_.host_.showRecorderState();
     }
     LoopFrame(const LoopFrame&) = delete;
     LoopFrame& operator=(const LoopFrame&) = delete;
 
   private:
-    Recorder& recorder_;
+    TransportLoops& loops_;
     LoopState::Kind kind_;
     int exceptions_;
 };
 
-void Recorder::play() {
+void TransportLoops::play() {
     LoopFrame frame(*this, LoopState::Kind::Playback);
     runPlaybackLoop();
 }
 
-void Recorder::record() {
+void TransportLoops::record() {
     // The whole run, from Record to Stop, is one step; what other commands
     // change meanwhile joins it.
-    beginStep({StepKind::Recording});
-    recordingStepOpen_ = true;
+    steps_.beginRecordingStep();
     try {
         LoopFrame frame(*this, LoopState::Kind::Recording);
         runRecordingLoop();
     } catch (...) {
-        endRecordingStep();
+        steps_.endRecordingStep();
         throw;
     }
-    endRecordingStep();
+    steps_.endRecordingStep();
 }
 
-void Recorder::endRecordingStep() {
-    if (!recordingStepOpen_) return;
-    recordingStepOpen_ = false;
-    endStep();
-}
-
-void Recorder::stop() {
+void TransportLoops::stop() {
     endRun();
     host_.showRecorderState();
 }
 
-void Recorder::endRun() {
+void TransportLoops::endRun() {
     loop_.loopActive = false;
-    endRecordingStep();
+    steps_.endRecordingStep();
 }
 
-void Recorder::stopForClose() {
+void TransportLoops::stopForClose() {
     // The buttons stay as they are: the window is on its way out.
     loop_.loopActive = false;
 }
 
-void Recorder::runPlaybackLoop() {
+void TransportLoops::recordsArrived() {
+    if (loop_.phase() == LoopPhase::Recording && recordCount() > 0) loop_.transportReleased = true;
+}
+
+void TransportLoops::runPlaybackLoop() {
     for (;;) {
         bool startRun = false;
         bool playNext = true;
@@ -121,7 +121,7 @@ void Recorder::runPlaybackLoop() {
     }
 }
 
-void Recorder::playRecord(int row) {
+void TransportLoops::playRecord(int row) {
     // The cells are read at each send, so an edit takes effect the next time
     // the record is played; without a port none is read at all.
     if (host_.portOpen()) {
@@ -143,7 +143,7 @@ void Recorder::playRecord(int row) {
     }
 }
 
-void Recorder::runRecordingLoop() {
+void TransportLoops::runRecordingLoop() {
     do {
         int row = grid_.row();
         if (row < recordCount()) {
@@ -158,7 +158,7 @@ void Recorder::runRecordingLoop() {
                 grid_.setRow(row + 1);
                 row = grid_.row();
             }
-            touchRow(row);
+            steps_.touchRow(row);
             const ChannelValues sliders = host_.sliderValues();
             const RecFlags rec = host_.recFlags();
             for (int channel = 1; channel <= kChannelCount; ++channel)
@@ -167,7 +167,7 @@ void Recorder::runRecordingLoop() {
             table().write(row, kDelayColumn, host_.delayTicks());
         } else {
             table().appendRecordRow();
-            noteAppended(1);
+            steps_.noteAppended(1);
             loop_.transportReleased = true;
             fillAppendedRecord(table(), host_.sliderValues(), host_.recFlags(), host_.delayTicks());
             grid_.setRow(recordCount());

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "core/pacer.h"
+#include "recorder/loop_state.h"
+#include "recorder/record_grid.h"
+
+namespace velmora {
+
+class RecorderHost;
+class UndoRecorder;
+
+// The playback and recording loops and the state they share. Each runs
+// nested inside the handler of its button and pumps pending events between
+// its waits, where any command of the window may run, another loop's start
+// among them: after every pump the loops read the port, the record count,
+// the current row, the delay and the loop box afresh.
+class TransportLoops {
+  public:
+    TransportLoops(Pacer& pacer, RecorderHost& host, RecordGrid& grid, UndoRecorder& steps)
+        : pacer_(pacer), host_(host), grid_(grid), steps_(steps) {}
+    TransportLoops(const TransportLoops&) = delete;
+    TransportLoops& operator=(const TransportLoops&) = delete;
+
+    const LoopState& state() const { return loop_; }
+
+    // Return when their loop has. A recording run is one undo step, from
+    // Record until the run stops going on.
+    void play();
+    void record();
+    void stop();
+    // The window closes: every loop returns at its next check.
+    void stopForClose();
+    // Records came from a file or the board: while recording they bring
+    // Play, Begin and End back, as an append would; during playback they
+    // only join the run.
+    void recordsArrived();
+
+  private:
+    class LoopFrame;
+
+    // The run stops going on: the recording run's step, if one is open, ends
+    // with it, so that what comes while a loop finishes its wait is a step of
+    // its own.
+    void endRun();
+    void runPlaybackLoop();
+    void runRecordingLoop();
+    void playRecord(int row);
+    RecordTable& table() { return grid_.table(); }
+    int recordCount() const { return grid_.recordCount(); }
+
+    Pacer& pacer_;
+    RecorderHost& host_;
+    RecordGrid& grid_;
+    UndoRecorder& steps_;
+    LoopState loop_;
+};
+
+}  // namespace velmora
