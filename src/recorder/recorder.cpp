@@ -6,7 +6,8 @@
 
 namespace velmora {
 
-Recorder::Recorder(Pacer& pacer, RecorderHost& host) : pacer_(pacer), host_(host) {
+Recorder::Recorder(Pacer& pacer, RecorderHost& host, MotionDesk& desk)
+    : pacer_(pacer), host_(host), desk_(desk) {
     grid_.onClick = [this] { loadCurrentRecord(); };
 }
 
@@ -15,9 +16,9 @@ void Recorder::newRecord() {
     StepScope step(*this, {StepKind::NewRecord});
     settleChanges();
     const int row = grid_.row();
-    insertNewRecord(table(), row, host_.sliderValues(), host_.recFlags(), host_.delayTicks());
+    insertNewRecord(table(), row, desk_.sliderValues(), desk_.recFlags(), host_.delayTicks());
     addChange(recordInserted(row, table().record(row)));
-    host_.showRecorderState();
+    emit stateChanged();
 }
 
 void Recorder::deleteRecord() {
@@ -28,7 +29,7 @@ void Recorder::deleteRecord() {
     const RecordCells cells = table().record(row);
     deleteCurrentRecord(grid_);
     addChange(recordRemoved(row, cells));
-    host_.showRecorderState();
+    emit stateChanged();
 }
 
 void Recorder::copyRecord() {
@@ -38,7 +39,7 @@ void Recorder::copyRecord() {
     for (int col = 1; col <= kDelayColumn; ++col)
         clipboard_.cells[std::size_t(col - 1)] = table().strictRead(grid_.row(), col);
     clipboard_.filled = true;
-    host_.showRecorderState();
+    emit stateChanged();
 }
 
 void Recorder::cutRecord() {
@@ -55,7 +56,7 @@ void Recorder::pasteRecord() {
     const int at = recordCount() == 0 ? 1 : grid_.row() + 1;
     pasteRecordAfter(table(), grid_.row(), clipboard_.cells);
     addChange(recordInserted(at, clipboard_.cells));
-    host_.showRecorderState();
+    emit stateChanged();
 }
 
 void Recorder::deleteAllRecords() {
@@ -69,7 +70,7 @@ void Recorder::clearTable() {
     settleChanges();
     addChange(recordsReplaced(table().swapRecords({})));
     grid_.placeRow(1);
-    host_.showRecorderState();
+    emit stateChanged();
 }
 
 void Recorder::goToFirstRecord() {
@@ -87,10 +88,11 @@ void Recorder::loadCurrentRecord() {
     StepScope step(*this, {StepKind::LoadRecord});
     // Each control runs its change handler as it is set, and those may write
     // the limited value back into the record: read the row afresh each time.
+    // The sliders take the value their range allows.
     host_.setDelayTicks(table().strictRead(grid_.row(), kDelayColumn));
     for (int channel = 1; channel <= kChannelCount; ++channel) {
         const std::int32_t value = table().strictRead(grid_.row(), channel);
-        host_.setSliderPosition(channel, limitedPositionOf(value));
+        desk_.loadSliderValue(channel, valueOfPosition(limitedPositionOf(value)));
     }
 }
 
@@ -101,18 +103,18 @@ void Recorder::writeDelayBack(int ticks) {
     joinGesture({StepKind::Delay});
     touchRow(grid_.row());
     table().write(grid_.row(), kDelayColumn, ticks);
-    host_.showRecorderState();
+    emit stateChanged();
 }
 
 void Recorder::writeSliderValue(int channel, int value) {
-    if (!host_.recFlags()[std::size_t(channel - 1)] || recordCount() == 0) return;
+    if (!desk_.recFlags()[std::size_t(channel - 1)] || recordCount() == 0) return;
     // A drag writes at every notification; all of them are one step, open
     // until the drag ends. Inside another command (a record being loaded)
     // the write is part of that command's step.
     joinGesture({StepKind::Slider, channel});
     touchRow(grid_.row());
     table().write(grid_.row(), channel, value);
-    host_.showRecorderState();
+    emit stateChanged();
 }
 
 void Recorder::appendRecords(std::vector<RecordCells> records) {
@@ -123,7 +125,7 @@ void Recorder::appendRecords(std::vector<RecordCells> records) {
     // Records a file brings while recording bring Play, Begin and End back,
     // as an append would; during playback they only join the run.
     if (loop_.phase() == LoopPhase::Recording && recordCount() > 0) loop_.transportReleased = true;
-    host_.showRecorderState();
+    emit stateChanged();
 }
 
 }  // namespace velmora

@@ -21,7 +21,7 @@ class Recorder::LoopFrame {
             loop.menusHeld = true;
         else
             loop.transportReleased = false;
-        recorder_.host_.showRecorderState();
+        emit recorder_.stateChanged();
     }
     ~LoopFrame() {
         LoopState& loop = recorder_.loop_;
@@ -29,7 +29,7 @@ class Recorder::LoopFrame {
         if (std::uncaught_exceptions() > exceptions_) loop.loopActive = false;
         --loop.depth;
         if (kind_ == LoopState::Kind::Playback) loop.menusHeld = false;
-        recorder_.host_.showRecorderState();
+        emit recorder_.stateChanged();
     }
     LoopFrame(const LoopFrame&) = delete;
     LoopFrame& operator=(const LoopFrame&) = delete;
@@ -68,7 +68,7 @@ void Recorder::endRecordingStep() {
 
 void Recorder::stop() {
     endRun();
-    host_.showRecorderState();
+    emit stateChanged();
 }
 
 void Recorder::endRun() {
@@ -95,7 +95,7 @@ void Recorder::runPlaybackLoop() {
                 startRun = true;
             } else {
                 endRun();
-                host_.showRecorderState();
+                emit stateChanged();
                 playNext = false;
             }
         } else if (loop_.stepIndex < recordCount()) {
@@ -105,7 +105,7 @@ void Recorder::runPlaybackLoop() {
         } else {
             // Records went away under the run: it cannot go on.
             endRun();
-            host_.showRecorderState();
+            emit stateChanged();
             return;
         }
         if (startRun) {
@@ -124,11 +124,11 @@ void Recorder::runPlaybackLoop() {
 void Recorder::playRecord(int row) {
     // The cells are read at each send, so an edit takes effect the next time
     // the record is played; without a port none is read at all.
-    if (host_.portOpen()) {
+    if (desk_.portOpen()) {
         ChannelValues values{};
         for (int channel = 1; channel <= kChannelCount; ++channel)
             values[std::size_t(channel - 1)] = table().strictRead(row, channel);
-        host_.sendRecordFrame(values);
+        desk_.sendRecordFrame(values);
     } else {
         pacer_.sleep(kTickMs);
     }
@@ -159,8 +159,8 @@ void Recorder::runRecordingLoop() {
                 row = grid_.row();
             }
             touchRow(row);
-            const ChannelValues sliders = host_.sliderValues();
-            const RecFlags rec = host_.recFlags();
+            const ChannelValues sliders = desk_.sliderValues();
+            const RecFlags rec = desk_.recFlags();
             for (int channel = 1; channel <= kChannelCount; ++channel)
                 if (rec[std::size_t(channel - 1)])
                     table().write(row, channel, sliders[std::size_t(channel - 1)]);
@@ -169,10 +169,10 @@ void Recorder::runRecordingLoop() {
             table().appendRecordRow();
             noteAppended(1);
             loop_.transportReleased = true;
-            fillAppendedRecord(table(), host_.sliderValues(), host_.recFlags(), host_.delayTicks());
+            fillAppendedRecord(table(), desk_.sliderValues(), desk_.recFlags(), host_.delayTicks());
             grid_.setRow(recordCount());
-            host_.showRecorderState();
-            host_.sendSliderPositions();
+            emit stateChanged();
+            desk_.sendSliderPositions();
         }
         // The delay is read once per wait: a change counts from the next one.
         const int ticks = host_.delayTicks();

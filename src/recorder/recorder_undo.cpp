@@ -44,7 +44,7 @@ void Recorder::endStep() {
         history_.forgetSaved();  // saved halfway through a step: no undo leads back there
     // What undo offers now, and whether anything is unsaved: a step that
     // changed nothing was shown as one while it was open.
-    host_.showRecorderState();
+    emit stateChanged();
 }
 
 void Recorder::closeGesture() {
@@ -163,7 +163,7 @@ void Recorder::markSaved() {
     } else {
         history_.markSaved();
     }
-    host_.showRecorderState();
+    emit stateChanged();
 }
 
 void Recorder::undo() {
@@ -177,7 +177,7 @@ void Recorder::undo() {
     history_.undone();
     // The row as it was, without loading it: the sliders stay.
     grid_.placeRow(step.rowBefore);
-    host_.showRecorderState();
+    emit stateChanged();
 }
 
 void Recorder::redo() {
@@ -188,7 +188,7 @@ void Recorder::redo() {
     if (step.loopAfter) host_.setLoopBoxTicked(*step.loopAfter);
     history_.redone();
     grid_.placeRow(step.rowAfter);
-    host_.showRecorderState();
+    emit stateChanged();
 }
 
 void Recorder::replaceRecords(std::vector<RecordCells> records, StepKind step,
@@ -197,7 +197,7 @@ void Recorder::replaceRecords(std::vector<RecordCells> records, StepKind step,
     // No records in place of none, and the loop box as it was: nothing to undo.
     if (records.empty() && recordCount() == 0 && (!loop || *loop == host_.loopBoxTicked())) {
         grid_.placeRow(1);
-        host_.showRecorderState();
+        emit stateChanged();
         return;
     }
     if (loop) {
@@ -210,7 +210,7 @@ void Recorder::replaceRecords(std::vector<RecordCells> records, StepKind step,
     grid_.placeRow(1);
     if (loop) host_.setLoopBoxTicked(*loop);
     if (loop_.phase() == LoopPhase::Recording && recordCount() > 0) loop_.transportReleased = true;
-    host_.showRecorderState();
+    emit stateChanged();
 }
 
 }  // namespace velmora
