@@ -45,7 +45,7 @@ MainWindow::MainWindow(WindowServices services)
     : services_(std::move(services)),
       pacer_(*services_.pacer),
       dialogs_(*services_.dialogs),
-      recorder_(pacer_, *this) {
+      recorder_(pacer_, *this, sliders_) {
     setObjectName(QStringLiteral("mainWindow"));
     setWindowTitle(QStringLiteral("Program obsługi Velmora"));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -55,8 +55,7 @@ MainWindow::MainWindow(WindowServices services)
     applyApplicationLook();
 
     buildPanels();
-    shortcutRouter_ =
-        new ShortcutRouter(this, [this] { return recorderPanel_->recordView->hasFocus(); });
+    shortcutRouter_ = new ShortcutRouter(this, [this] { return recorderPanel_->tableHasFocus(); });
     menus_ = buildMenus(*menuBar(), *this, menuTable(), *shortcutRouter_);
     wireControls();
     // The window is as big as its menu bar and client area, whose height the
@@ -71,14 +70,9 @@ MainWindow::MainWindow(WindowServices services)
     showRecorderState();
 }
 
-MainWindow::~MainWindow() {
-    // The panels show the recorder's table: they go before it does.
-    delete takeCentralWidget();
-    closeLink(link_);
-}
-
 void MainWindow::buildPanels() {
-    auto* client = new QWidget(this);
+    client_ = std::make_unique<QWidget>(this);
+    QWidget* client = client_.get();
     client->setFixedSize(kClientWidth, kDesignClientHeight);
     setCentralWidget(client);
     clockPanel_ = place(new ClockPanel(client), 490, 5, 133, 36);
@@ -88,18 +82,15 @@ void MainWindow::buildPanels() {
     recorderPanel_ = place(new RecorderPanel(client, recorder_.grid()), 0, 248, 623, 131);
     boardPanel_ = place(new BoardPanel(client), 490, 168, 133, 79);
 
-    const auto& ports = connectionPanel_->portButtons;
-    setTabOrder(sliderPanel_->sliders.back(), ports[0]);
-    QWidget* order[] = {ports[0],
-                        ports[1],
-                        ports[2],
-                        ports[3],
-                        connectionPanel_->connectButton,
-                        recorderPanel_->recordView};
+    const auto ports = connectionPanel_->tabOrder();
+    setTabOrder(sliderPanel_->lastSlider(), ports[0]);
+    QWidget* order[] = {ports[0], ports[1], ports[2],
+                        ports[3], ports[4], recorderPanel_->firstInTabOrder()};
     for (std::size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
-    setTabOrder(recorderPanel_->loopBox, boardPanel_->recorderToggleButton);
-    setTabOrder(boardPanel_->recorderToggleButton, boardPanel_->downloadButton);
-    setTabOrder(boardPanel_->downloadButton, boardPanel_->uploadButton);
+    const auto board = boardPanel_->tabOrder();
+    setTabOrder(recorderPanel_->lastInTabOrder(), board[0]);
+    setTabOrder(board[0], board[1]);
+    setTabOrder(board[1], board[2]);
 }
 
 std::function<void()> MainWindow::command(void (MainWindow::*method)()) {
@@ -169,76 +160,68 @@ std::vector<MenuItem> MainWindow::menuTable() {
 }
 
 void MainWindow::wireControls() {
-    auto onClick = [this](QPushButton* button, void (MainWindow::*method)()) {
-        connect(button, &QPushButton::clicked, this, command(method));
-    };
-    onClick(connectionPanel_->connectButton, &MainWindow::toggleConnection);
-    onClick(boardPanel_->recorderToggleButton, &MainWindow::toggleRecorderPanel);
-    onClick(boardPanel_->downloadButton, &MainWindow::downloadFromBoard);
-    onClick(boardPanel_->uploadButton, &MainWindow::uploadToBoard);
+    connect(connectionPanel_, &ConnectionPanel::connectClicked, this,
+            command(&MainWindow::toggleConnection));
+    connect(boardPanel_, &BoardPanel::recorderToggleClicked, this,
+            command(&MainWindow::toggleRecorderPanel));
+    connect(boardPanel_, &BoardPanel::downloadClicked, this,
+            command(&MainWindow::downloadFromBoard));
+    connect(boardPanel_, &BoardPanel::uploadClicked, this, command(&MainWindow::uploadToBoard));
+    using B = RecorderPanel::Button;
     RecorderPanel& panel = *recorderPanel_;
-    onClick(panel.newButton, &MainWindow::newRecord);
-    onClick(panel.deleteButton, &MainWindow::deleteRecord);
-    onClick(panel.copyButton, &MainWindow::copyRecord);
-    onClick(panel.cutButton, &MainWindow::cutRecord);
-    onClick(panel.pasteButton, &MainWindow::pasteRecord);
-    onClick(panel.playButton, &MainWindow::play);
-    onClick(panel.stopButton, &MainWindow::stop);
-    onClick(panel.beginButton, &MainWindow::goToFirstRecord);
-    onClick(panel.recordButton, &MainWindow::record);
-    onClick(panel.endButton, &MainWindow::goToLastRecord);
-    connect(panel.delayField, &QSpinBox::valueChanged, this, command(&MainWindow::writeDelayBack));
+    panel.onClicked(B::New, command(&MainWindow::newRecord));
+    panel.onClicked(B::Delete, command(&MainWindow::deleteRecord));
+    panel.onClicked(B::Copy, command(&MainWindow::copyRecord));
+    panel.onClicked(B::Cut, command(&MainWindow::cutRecord));
+    panel.onClicked(B::Paste, command(&MainWindow::pasteRecord));
+    panel.onClicked(B::Play, command(&MainWindow::play));
+    panel.onClicked(B::Stop, command(&MainWindow::stop));
+    panel.onClicked(B::Begin, command(&MainWindow::goToFirstRecord));
+    panel.onClicked(B::Record, command(&MainWindow::record));
+    panel.onClicked(B::End, command(&MainWindow::goToLastRecord));
+    connect(&panel, &RecorderPanel::delayChanged, this,
+            [this](int ticks) { runGuarded([this, ticks] { writeDelayBack(ticks); }); });
     // A drag, or a press or hold of a key or an arrow, is one step of undo.
     auto endGesture = [this] { runGuarded([this] { recorder_.endGesture(); }); };
-    connect(panel.delayField, &DelayField::released, this, endGesture);
-    connect(sliderPanel_, &SliderPanel::sliderMoved, this,
-            [this](int channel) { runGuarded([this, channel] { sliderMoved(channel); }); });
+    connect(&panel, &RecorderPanel::delayReleased, this, endGesture);
+    // The user's side of the table goes to the grid, which may load a record.
+    RecordGrid& grid = recorder_.grid();
+    connect(&panel, &RecorderPanel::rowPressed, this,
+            [this, &grid](int row) { runGuarded([&grid, row] { grid.userPress(row); }); });
+    connect(&panel, &RecorderPanel::rowReleased, this,
+            [this, &grid] { runGuarded([&grid] { grid.userRelease(); }); });
+    connect(&panel, &RecorderPanel::rowKeyMoved, this,
+            [this, &grid](int row) { runGuarded([&grid, row] { grid.userKeyMove(row); }); });
+    connect(&panel, &RecorderPanel::popupRequested, this,
+            [this](const QPoint& at) { menus_.popupMenu->exec(at); });
+    // A slider's value goes to the sliders' state, which writes and sends
+    // it; a value loaded from a record comes back only to be shown.
+    connect(sliderPanel_, &SliderPanel::sliderMoved, this, [this](int channel, int value) {
+        runGuarded([this, channel, value] { sliders_.move(channel, value); });
+    });
+    connect(sliderPanel_, &SliderPanel::recToggled, &sliders_, &LiveSliders::setRecTicked);
     connect(sliderPanel_, &SliderPanel::sliderReleased, this, endGesture);
-    connect(clockPanel_->clockTimer, &QTimer::timeout, this, command(&MainWindow::updateClock));
-    panel.recordView->runGuarded = [this](const std::function<void()>& f) { runGuarded(f); };
-    panel.recordView->onContextMenu = [this](const QPoint& at) { menus_.popupMenu->exec(at); };
+    connect(&sliders_, &LiveSliders::valueLoaded, sliderPanel_, &SliderPanel::showValue);
+    connect(clockPanel_, &ClockPanel::refreshDue, this, command(&MainWindow::updateClock));
+    connect(&recorder_, &Recorder::stateChanged, this, &MainWindow::showRecorderState);
 }
 
 // ---- what the recorder sees ----
 
-ChannelValues MainWindow::sliderValues() const {
-    return sliderPanel_->values();
-}
-
-RecFlags MainWindow::recFlags() const {
-    return sliderPanel_->recFlags();
-}
-
 int MainWindow::delayTicks() const {
-    return recorderPanel_->delayField->value();
+    return recorderPanel_->delayTicks();
 }
 
 bool MainWindow::loopBoxTicked() const {
-    return recorderPanel_->loopBox->isChecked();
+    return recorderPanel_->loopTicked();
 }
 
 void MainWindow::setLoopBoxTicked(bool ticked) {
-    recorderPanel_->loopBox->setChecked(ticked);
+    recorderPanel_->setLoopTicked(ticked);
 }
 
 void MainWindow::setDelayTicks(int ticks) {
-    recorderPanel_->delayField->setValue(ticks);
-}
-
-void MainWindow::setSliderPosition(int channel, int position) {
-    sliderPanel_->sliders[std::size_t(channel - 1)]->setPosition(position);
-}
-
-bool MainWindow::portOpen() const {
-    return link_.connected();
-}
-
-void MainWindow::sendRecordFrame(const ChannelValues& values) {
-    velmora::sendRecordFrame(link_, pacer_, values);
-}
-
-void MainWindow::sendSliderPositions() {
-    sendPositions(link_, sliderPanel_->values());
+    recorderPanel_->setDelayTicks(ticks);
 }
 
 void MainWindow::showRecorderState() {
@@ -267,18 +250,6 @@ void MainWindow::showRecorderState() {
 }
 
 // ---- the commands the window keeps ----
-
-void MainWindow::sliderMoved(int channel) {
-    const int value = valueOfPosition(sliderPanel_->sliders[std::size_t(channel - 1)]->position());
-    sliderPanel_->showReadout(channel, value);
-    if (recorder_.editingLocked()) return;
-    recorder_.writeSliderValue(channel, value);
-    sendSliderPositions();
-}
-
-void MainWindow::writeDelayBack() {
-    recorder_.writeDelayBack(recorderPanel_->delayField->value());
-}
 
 void MainWindow::updateClock() {
     clockPanel_->showTime(services_.timeOfDay());

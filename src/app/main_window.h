@@ -8,6 +8,8 @@
 #include "app/dialogs.h"
 #include "app/menus.h"
 #include "core/pacer.h"
+#include "motion/frame_road.h"
+#include "motion/live_sliders.h"
 #include "recorder/recorder.h"
 #include "serial/byte_port.h"
 #include "serial/port_names.h"
@@ -34,20 +36,22 @@ struct WindowServices {
 };
 
 // The main window: it builds the panels and the menus, wires every control
-// to its command from one place, and owns the services, the serial link and
-// the recorder. The commands are its public methods; each one ends at the
-// first error it meets, which the error box then shows.
+// to its command from one place, and owns the services, the serial link, the
+// frame road, the sliders' state and the recorder. The commands are its
+// public methods; each one ends at the first error it meets, which the error
+// box then shows.
 class MainWindow : public QMainWindow, private RecorderHost {
     Q_OBJECT
   public:
     explicit MainWindow(WindowServices services);
-    ~MainWindow() override;
 
     // The parts, for the program's tests and tools.
     Recorder& recorder() { return recorder_; }
     const Recorder& recorder() const { return recorder_; }
     SerialLink& link() { return link_; }
     const SerialLink& link() const { return link_; }
+    FrameRoad& frameRoad() { return road_; }
+    LiveSliders& liveSliders() { return sliders_; }
     SliderPanel& sliderPanel() const { return *sliderPanel_; }
     ConnectionPanel& connectionPanel() const { return *connectionPanel_; }
     RecorderPanel& recorderPanel() const { return *recorderPanel_; }
@@ -63,9 +67,6 @@ class MainWindow : public QMainWindow, private RecorderHost {
     // Connection and clock.
     void toggleConnection();
     void updateClock();
-    // A slider moved: its read-out, and unless a loop holds the table its
-    // REC write and a frame of all eight sliders.
-    void sliderMoved(int channel);
 
     // The recorder's commands.
     void newRecord() { recorder_.newRecord(); }
@@ -77,7 +78,7 @@ class MainWindow : public QMainWindow, private RecorderHost {
     void goToFirstRecord() { recorder_.goToFirstRecord(); }
     void goToLastRecord() { recorder_.goToLastRecord(); }
     void loadCurrentRecord() { recorder_.loadCurrentRecord(); }
-    void writeDelayBack();
+    void writeDelayBack(int ticks) { recorder_.writeDelayBack(ticks); }
     void undo() { recorder_.undo(); }
     void redo() { recorder_.redo(); }
     void play() { recorder_.play(); }
@@ -104,18 +105,15 @@ class MainWindow : public QMainWindow, private RecorderHost {
     void closeEvent(QCloseEvent* event) override;
 
   private:
-    // RecorderHost: the controls and the line, as the recorder sees them.
-    ChannelValues sliderValues() const override;
-    RecFlags recFlags() const override;
+    // RecorderHost: the delay field and the loop box, as the recorder sees
+    // them.
     int delayTicks() const override;
     bool loopBoxTicked() const override;
     void setLoopBoxTicked(bool ticked) override;
     void setDelayTicks(int ticks) override;
-    void setSliderPosition(int channel, int position) override;
-    bool portOpen() const override;
-    void sendRecordFrame(const ChannelValues& values) override;
-    void sendSliderPositions() override;
-    void showRecorderState() override;
+
+    // The recorder's state changed: the panel, the menus, the caption.
+    void showRecorderState();
 
     void buildPanels();
     std::vector<MenuItem> menuTable();
@@ -150,7 +148,12 @@ class MainWindow : public QMainWindow, private RecorderHost {
     Pacer& pacer_;
     DialogService& dialogs_;
     SerialLink link_;
+    FrameRoad road_{link_, pacer_};
+    LiveSliders sliders_{road_, recorder_};  // only keeps the recorder, built next
     Recorder recorder_;
+    // The panels show the recorder's table and follow its grid: declared
+    // after the recorder, the window's client area goes before it does.
+    std::unique_ptr<QWidget> client_;
     SliderPanel* sliderPanel_ = nullptr;
     ConnectionPanel* connectionPanel_ = nullptr;
     RecorderPanel* recorderPanel_ = nullptr;

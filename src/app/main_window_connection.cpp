@@ -17,9 +17,9 @@ void MainWindow::showConnected(bool connected) {
 
 void MainWindow::toggleConnection() {
     // Deliberate: the button's caption alone tells whether to connect.
-    if (connectionPanel_->connectButton->text() == ConnectionPanel::disconnectCaption()) {
+    if (connectionPanel_->offersDisconnect()) {
         showConnected(false);
-        closeLink(link_);
+        road_.closePort();
         return;
     }
     showConnected(true);
@@ -65,7 +65,7 @@ QString MainWindow::closeGonePort() {
     // A disconnect, or a new port, may have come first.
     if (!link_.connected() || !link_.port->deviceGone()) return {};
     showConnected(false);
-    closeLink(link_);
+    road_.closePort();
     return QStringLiteral(
                "Urządzenie portu %1 (%2) zostało odłączone. Połączenie zostało "
                "zamknięte.")

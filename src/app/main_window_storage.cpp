@@ -113,7 +113,7 @@ void MainWindow::fileError() {
 
 void MainWindow::uploadToBoard() {
     if (!link_.connected()) return;
-    const bool loop = recorderPanel_->loopBox->isChecked();
+    const bool loop = loopBoxTicked();
     // The image holds 1638 records and 15-bit delays; say so before anything
     // is written rather than let a cut-down sequence pass for the whole one.
     if (const UploadProblem problem = findUploadProblem(recorder_.table(), loop)) {

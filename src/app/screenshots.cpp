@@ -66,8 +66,7 @@ void takeScreenshots(MainWindow& form, const QString& directory) {
         });
     }
     steps->push_back([&form] {
-        form.menus().popupMenu->popup(
-            form.recorderPanel().recordView->viewport()->mapToGlobal(QPoint(120, 20)));
+        form.menus().popupMenu->popup(form.recorderPanel().tablePointOnScreen(QPoint(120, 20)));
     });
     steps->push_back([&form, file] {
         grabScreen(form, *form.menus().popupMenu, file("popup.png"));

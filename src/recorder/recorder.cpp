@@ -6,10 +6,11 @@
 
 namespace velmora {
 
-Recorder::Recorder(Pacer& pacer, RecorderHost& host)
-    : host_(host), loops_(pacer, host, grid_, steps_) {
+Recorder::Recorder(Pacer& pacer, RecorderHost& host, MotionDesk& desk)
+    : host_(host), desk_(desk), loops_(pacer, host, desk, grid_, steps_) {
     grid_.onClick = [this] { loadCurrentRecord(); };
-    steps_.onStateChanged = [this] { host_.showRecorderState(); };
+    steps_.onStateChanged = [this] { emit stateChanged(); };
+    loops_.onStateChanged = [this] { emit stateChanged(); };
 }
 
 void Recorder::newRecord() {
@@ -17,9 +18,9 @@ void Recorder::newRecord() {
     StepScope step(steps_, {StepKind::NewRecord});
     steps_.settleChanges();
     const int row = grid_.row();
-    insertNewRecord(table(), row, host_.sliderValues(), host_.recFlags(), host_.delayTicks());
+    insertNewRecord(table(), row, desk_.sliderValues(), desk_.recFlags(), host_.delayTicks());
     steps_.addChange(recordInserted(row, table().record(row)));
-    host_.showRecorderState();
+    emit stateChanged();
 }
 
 void Recorder::deleteRecord() {
@@ -30,7 +31,7 @@ void Recorder::deleteRecord() {
     const RecordCells cells = table().record(row);
     deleteCurrentRecord(grid_);
     steps_.addChange(recordRemoved(row, cells));
-    host_.showRecorderState();
+    emit stateChanged();
 }
 
 void Recorder::copyRecord() {
@@ -40,7 +41,7 @@ void Recorder::copyRecord() {
     for (int col = 1; col <= kDelayColumn; ++col)
         clipboard_.cells[std::size_t(col - 1)] = table().strictRead(grid_.row(), col);
     clipboard_.filled = true;
-    host_.showRecorderState();
+    emit stateChanged();
 }
 
 void Recorder::cutRecord() {
@@ -57,7 +58,7 @@ void Recorder::pasteRecord() {
     const int at = recordCount() == 0 ? 1 : grid_.row() + 1;
     pasteRecordAfter(table(), grid_.row(), clipboard_.cells);
     steps_.addChange(recordInserted(at, clipboard_.cells));
-    host_.showRecorderState();
+    emit stateChanged();
 }
 
 void Recorder::deleteAllRecords() {
@@ -71,7 +72,7 @@ void Recorder::clearTable() {
     steps_.settleChanges();
     steps_.addChange(recordsReplaced(table().swapRecords({})));
     grid_.placeRow(1);
-    host_.showRecorderState();
+    emit stateChanged();
 }
 
 void Recorder::goToFirstRecord() {
@@ -89,10 +90,11 @@ void Recorder::loadCurrentRecord() {
     StepScope step(steps_, {StepKind::LoadRecord});
     // Each control runs its change handler as it is set, and those may write
     // the limited value back into the record: read the row afresh each time.
+    // The sliders take the value their range allows.
     host_.setDelayTicks(table().strictRead(grid_.row(), kDelayColumn));
     for (int channel = 1; channel <= kChannelCount; ++channel) {
         const std::int32_t value = table().strictRead(grid_.row(), channel);
-        host_.setSliderPosition(channel, limitedPositionOf(value));
+        desk_.loadSliderValue(channel, valueOfPosition(limitedPositionOf(value)));
     }
 }
 
@@ -103,18 +105,18 @@ void Recorder::writeDelayBack(int ticks) {
     steps_.joinGesture({StepKind::Delay});
     steps_.touchRow(grid_.row());
     table().write(grid_.row(), kDelayColumn, ticks);
-    host_.showRecorderState();
+    emit stateChanged();
 }
 
 void Recorder::writeSliderValue(int channel, int value) {
-    if (!host_.recFlags()[std::size_t(channel - 1)] || recordCount() == 0) return;
+    if (!desk_.recFlags()[std::size_t(channel - 1)] || recordCount() == 0) return;
     // A drag writes at every notification; all of them are one step, open
     // until the drag ends. Inside another command (a record being loaded)
     // the write is part of that command's step.
     steps_.joinGesture({StepKind::Slider, channel});
     steps_.touchRow(grid_.row());
     table().write(grid_.row(), channel, value);
-    host_.showRecorderState();
+    emit stateChanged();
 }
 
 void Recorder::appendRecords(std::vector<RecordCells> records) {
@@ -123,7 +125,7 @@ void Recorder::appendRecords(std::vector<RecordCells> records) {
     table().appendRecords(std::move(records));
     steps_.noteAppended(recordCount() - before);
     loops_.recordsArrived();
-    host_.showRecorderState();
+    emit stateChanged();
 }
 
 void Recorder::replaceRecords(std::vector<RecordCells> records, StepKind step,
@@ -132,7 +134,7 @@ void Recorder::replaceRecords(std::vector<RecordCells> records, StepKind step,
     // No records in place of none, and the loop box as it was: nothing to undo.
     if (records.empty() && recordCount() == 0 && (!loop || *loop == host_.loopBoxTicked())) {
         grid_.placeRow(1);
-        host_.showRecorderState();
+        emit stateChanged();
         return;
     }
     if (loop) steps_.noteLoopChange(host_.loopBoxTicked(), *loop);
@@ -142,7 +144,7 @@ void Recorder::replaceRecords(std::vector<RecordCells> records, StepKind step,
     grid_.placeRow(1);
     if (loop) host_.setLoopBoxTicked(*loop);
     loops_.recordsArrived();
-    host_.showRecorderState();
+    emit stateChanged();
 }
 
 ControlStates Recorder::controls() const {
@@ -157,7 +159,7 @@ void Recorder::undo() {
     if (taken->loop) host_.setLoopBoxTicked(*taken->loop);
     // The row as it was, without loading it: the sliders stay.
     grid_.placeRow(taken->row);
-    host_.showRecorderState();
+    emit stateChanged();
 }
 
 void Recorder::redo() {
@@ -166,7 +168,7 @@ void Recorder::redo() {
     if (!taken) return;
     if (taken->loop) host_.setLoopBoxTicked(*taken->loop);
     grid_.placeRow(taken->row);
-    host_.showRecorderState();
+    emit stateChanged();
 }
 
 std::optional<StepId> Recorder::undoStep() const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QObject>
 #include <optional>
 #include <vector>
 
@@ -14,47 +15,57 @@
 
 namespace velmora {
 
-// What the recorder needs of the window around it.
+// What the recorder needs of the window around it: the delay field and the
+// loop box.
 class RecorderHost {
   public:
     virtual ~RecorderHost() = default;
 
-    // The live controls.
-    virtual ChannelValues sliderValues() const = 0;
-    virtual RecFlags recFlags() const = 0;
     virtual int delayTicks() const = 0;
     virtual bool loopBoxTicked() const = 0;
     // A download (and undoing one) sets the loop box.
     virtual void setLoopBoxTicked(bool ticked) = 0;
-    // Loading a record puts its values into the controls. The delay field
-    // limits its value to 1..65000; a slider's position is already limited.
-    // Either runs its own change handler before returning when it changes.
+    // Loading a record puts its delay into the field, which limits it to
+    // 1..65000 and, when it changes, runs its change handler before
+    // returning.
     virtual void setDelayTicks(int ticks) = 0;
-    virtual void setSliderPosition(int channel, int position) = 0;  // channel 1..8
+};
 
-    // The line to the board.
+// The sliders and the line to the board, as the recorder sees them (in the
+// program, the motion library's LiveSliders over its FrameRoad).
+class MotionDesk {
+  public:
+    virtual ~MotionDesk() = default;
+
+    virtual ChannelValues sliderValues() const = 0;
+    virtual RecFlags recFlags() const = 0;
+    // Loading a record puts a channel's value (already in a slider's range)
+    // into the sliders. When it changes, the move's REC write and frame
+    // happen before this returns, as for a slider the user moved.
+    virtual void loadSliderValue(int channel, int value) = 0;  // channel 1..8
+
     virtual bool portOpen() const = 0;
     // The paced frame of playback: lasts at least one 20 ms tick.
     virtual void sendRecordFrame(const ChannelValues& values) = 0;
-    // The live frame from the sliders.
+    // The live frame of all eight sliders.
     virtual void sendSliderPositions() = 0;
-
-    // The loop state, the record count or the clipboard changed: show it.
-    virtual void showRecorderState() = 0;
 };
 
 // The motion recorder: the record table with its current row and the
 // editing commands. What the commands change becomes undo steps through its
 // UndoRecorder; the playback and recording loops are its TransportLoops. No
-// window is needed: the host stands for the controls, and the pacer for time
-// and the event pump.
+// window is needed: the host stands for the delay field and the loop box, the
+// desk for the sliders and the line, and the pacer for time and the event
+// pump. Whenever the loop state, the record count, the clipboard or what undo
+// offers may have changed, it emits stateChanged().
 //
 // The loops pump pending events between their waits, and every command may
 // run inside such a pump; after a pump the loops read the table, the count
 // and the current row afresh.
-class Recorder {
+class Recorder : public QObject {
+    Q_OBJECT
   public:
-    Recorder(Pacer& pacer, RecorderHost& host);
+    Recorder(Pacer& pacer, RecorderHost& host, MotionDesk& desk);
     Recorder(const Recorder&) = delete;
     Recorder& operator=(const Recorder&) = delete;
 
@@ -132,12 +143,18 @@ class Recorder {
     // The window closes: every loop returns at its next check.
     void stopForClose();
 
+  signals:
+    // The loop state, the record count, the clipboard or the undo steps
+    // changed: whoever shows them shows them afresh.
+    void stateChanged();
+
   private:
     using StepScope = UndoRecorder::Scope;
 
     void clearTable();
 
     RecorderHost& host_;
+    MotionDesk& desk_;
     RecordGrid grid_;
     Clipboard clipboard_;
     UndoRecorder steps_{grid_};

@@ -24,7 +24,7 @@ class TransportLoops::LoopFrame {
             loop.menusHeld = true;
         else
             loop.transportReleased = false;
-        loops_.host_.showRecorderState();
+        loops_.stateChanged();
     }
     ~LoopFrame() {
         LoopState& loop = loops_.loop_;
@@ -32,7 +32,7 @@ class TransportLoops::LoopFrame {
         if (std::uncaught_exceptions() > exceptions_) loop.loopActive = false;
         --loop.depth;
         if (kind_ == LoopState::Kind::Playback) loop.menusHeld = false;
-        loops_.host_.showRecorderState();
+        loops_.stateChanged();
     }
     LoopFrame(const LoopFrame&) = delete;
     LoopFrame& operator=(const LoopFrame&) = delete;
@@ -64,7 +64,7 @@ void TransportLoops::record() {
 
 void TransportLoops::stop() {
     endRun();
-    host_.showRecorderState();
+    stateChanged();
 }
 
 void TransportLoops::endRun() {
@@ -95,7 +95,7 @@ void TransportLoops::runPlaybackLoop() {
                 startRun = true;
             } else {
                 endRun();
-                host_.showRecorderState();
+                stateChanged();
                 playNext = false;
             }
         } else if (loop_.stepIndex < recordCount()) {
@@ -105,7 +105,7 @@ void TransportLoops::runPlaybackLoop() {
         } else {
             // Records went away under the run: it cannot go on.
             endRun();
-            host_.showRecorderState();
+            stateChanged();
             return;
         }
         if (startRun) {
@@ -124,11 +124,11 @@ void TransportLoops::runPlaybackLoop() {
 void TransportLoops::playRecord(int row) {
     // The cells are read at each send, so an edit takes effect the next time
     // the record is played; without a port none is read at all.
-    if (host_.portOpen()) {
+    if (desk_.portOpen()) {
         ChannelValues values{};
         for (int channel = 1; channel <= kChannelCount; ++channel)
             values[std::size_t(channel - 1)] = table().strictRead(row, channel);
-        host_.sendRecordFrame(values);
+        desk_.sendRecordFrame(values);
     } else {
         pacer_.sleep(kTickMs);
     }
@@ -159,8 +159,8 @@ void TransportLoops::runRecordingLoop() {
                 row = grid_.row();
             }
             steps_.touchRow(row);
-            const ChannelValues sliders = host_.sliderValues();
-            const RecFlags rec = host_.recFlags();
+            const ChannelValues sliders = desk_.sliderValues();
+            const RecFlags rec = desk_.recFlags();
             for (int channel = 1; channel <= kChannelCount; ++channel)
                 if (rec[std::size_t(channel - 1)])
                     table().write(row, channel, sliders[std::size_t(channel - 1)]);
@@ -169,10 +169,10 @@ void TransportLoops::runRecordingLoop() {
             table().appendRecordRow();
             steps_.noteAppended(1);
             loop_.transportReleased = true;
-            fillAppendedRecord(table(), host_.sliderValues(), host_.recFlags(), host_.delayTicks());
+            fillAppendedRecord(table(), desk_.sliderValues(), desk_.recFlags(), host_.delayTicks());
             grid_.setRow(recordCount());
-            host_.showRecorderState();
-            host_.sendSliderPositions();
+            stateChanged();
+            desk_.sendSliderPositions();
         }
         // The delay is read once per wait: a change counts from the next one.
         const int ticks = host_.delayTicks();

@@ -1,11 +1,14 @@
 #pragma once
 
+#include <functional>
+
 #include "core/pacer.h"
 #include "recorder/loop_state.h"
 #include "recorder/record_grid.h"
 
 namespace velmora {
 
+class MotionDesk;
 class RecorderHost;
 class UndoRecorder;
 
@@ -16,12 +19,15 @@ class UndoRecorder;
 // the current row, the delay and the loop box afresh.
 class TransportLoops {
   public:
-    TransportLoops(Pacer& pacer, RecorderHost& host, RecordGrid& grid, UndoRecorder& steps)
-        : pacer_(pacer), host_(host), grid_(grid), steps_(steps) {}
+    TransportLoops(Pacer& pacer, RecorderHost& host, MotionDesk& desk, RecordGrid& grid,
+                   UndoRecorder& steps)
+        : pacer_(pacer), host_(host), desk_(desk), grid_(grid), steps_(steps) {}
     TransportLoops(const TransportLoops&) = delete;
     TransportLoops& operator=(const TransportLoops&) = delete;
 
     const LoopState& state() const { return loop_; }
+    // The loop state changed, or a recorded record came: the recorder says so.
+    std::function<void()> onStateChanged;
 
     // Return when their loop has. A recording run is one undo step, from
     // Record until the run stops going on.
@@ -45,11 +51,15 @@ class TransportLoops {
     void runPlaybackLoop();
     void runRecordingLoop();
     void playRecord(int row);
+    void stateChanged() {
+        if (onStateChanged) onStateChanged();
+    }
     RecordTable& table() { return grid_.table(); }
     int recordCount() const { return grid_.recordCount(); }
 
     Pacer& pacer_;
     RecorderHost& host_;
+    MotionDesk& desk_;
     RecordGrid& grid_;
     UndoRecorder& steps_;
     LoopState loop_;

@@ -1,10 +1,16 @@
 #pragma once
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTime>
+#include <QTimer>
+#include <array>
 #include <functional>
 #include <memory>
 #include <string>
@@ -74,6 +80,50 @@ struct WindowFixture {
   private:
     std::size_t seen_ = 0;
 };
+
+// The window's controls, found as tools find them: by object name.
+template <typename T>
+T* control(const MainWindow& w, const QString& name) {
+    T* found = w.findChild<T*>(name);
+    if (!found) qFatal("no control named %s", qPrintable(name));
+    return found;
+}
+inline ChannelSlider* slider(const MainWindow& w, int channel) {
+    return control<ChannelSlider>(w, QStringLiteral("slider%1").arg(channel));
+}
+inline QCheckBox* recBox(const MainWindow& w, int channel) {
+    return control<QCheckBox>(w, QStringLiteral("recBox%1").arg(channel));
+}
+inline QLineEdit* readout(const MainWindow& w, int channel) {
+    return control<QLineEdit>(w, QStringLiteral("readout%1").arg(channel));
+}
+inline DelayField* delayField(const MainWindow& w) {
+    return control<DelayField>(w, QStringLiteral("delayField"));
+}
+inline QCheckBox* loopBox(const MainWindow& w) {
+    return control<QCheckBox>(w, QStringLiteral("loopBox"));
+}
+inline RecordView* recordView(const MainWindow& w) {
+    return control<RecordView>(w, QStringLiteral("recordView"));
+}
+inline QPushButton* button(const MainWindow& w, const char* objectName) {
+    return control<QPushButton>(w, QString::fromLatin1(objectName));
+}
+inline QLineEdit* recordCountField(const MainWindow& w) {
+    return control<QLineEdit>(w, QStringLiteral("recordCountField"));
+}
+inline PortButton* portButton(const MainWindow& w, int n) {
+    return control<PortButton>(w, QStringLiteral("portButton%1").arg(n));
+}
+inline std::array<PortButton*, 4> portButtons(const MainWindow& w) {
+    return {portButton(w, 1), portButton(w, 2), portButton(w, 3), portButton(w, 4)};
+}
+inline QLabel* clockLabel(const MainWindow& w) {
+    return control<QLabel>(w, QStringLiteral("clockLabel"));
+}
+inline QTimer* clockTimer(const MainWindow& w) {
+    return control<QTimer>(w, QStringLiteral("clockTimer"));
+}
 
 // Puts `n` records into the window's table as an opened file would: channel
 // c of record k is 100 + 10k + c, the delay `delay`; nothing unsaved.

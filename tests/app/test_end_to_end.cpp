@@ -61,10 +61,9 @@ int portMessages(const ScriptedDialogs& dialogs) {
 
 void verifyDisconnected(const MainWindow& w) {
     QVERIFY(!w.link().connected());
-    QCOMPARE(w.connectionPanel().connectButton->text(), QStringLiteral("Połącz"));
-    for (auto* c : w.connectionPanel().portButtons) QVERIFY(c->isEnabled());
-    QVERIFY(!w.boardPanel().uploadButton->isEnabled() &&
-            !w.boardPanel().downloadButton->isEnabled());
+    QCOMPARE(button(w, "connectButton")->text(), QStringLiteral("Połącz"));
+    for (auto* c : portButtons(w)) QVERIFY(c->isEnabled());
+    QVERIFY(!button(w, "uploadButton")->isEnabled() && !button(w, "downloadButton")->isEnabled());
 }
 
 }  // namespace
@@ -83,14 +82,14 @@ class EndToEndTest : public QObject {
         w.toggleConnection();
         QVERIFY(w.link().connected());
 
-        w.sliderPanel().sliders[2]->setPosition(90);
+        slider(w, 3)->setPosition(90);
         for (int k = 1; k <= 3; ++k) {
             w.recorder().grid().table().appendRecordRow();
             for (int c = 1; c <= 8; ++c)
                 w.recorder().grid().table().write(k, c, 100 + 20 * k + 2 * c);
             w.recorder().grid().table().write(k, 9, 2);
         }
-        w.recorderPanel().playButton->setEnabled(true);
+        button(w, "playButton")->setEnabled(true);
         w.play();
         w.toggleConnection();  // disconnect: the port is released
         QVERIFY(!w.link().connected());
@@ -117,7 +116,7 @@ class EndToEndTest : public QObject {
                 for (int c = 1; c <= 8; ++c) w.recorder().grid().table().write(k, c, 90 + k + c);
                 w.recorder().grid().table().write(k, 9, 1000 * k);
             }
-            w.recorderPanel().loopBox->setChecked(true);
+            loopBox(w)->setChecked(true);
             w.toggleConnection();
             w.uploadToBoard();
             QVERIFY(live.dialogs.messages.empty());
@@ -137,7 +136,7 @@ class EndToEndTest : public QObject {
         w.downloadFromBoard();
         QVERIFY(fresh.dialogs.messages.empty());
         QCOMPARE(w.recorder().grid().recordCount(), 3);
-        QVERIFY(w.recorderPanel().loopBox->isChecked());
+        QVERIFY(loopBox(w)->isChecked());
         for (int k = 1; k <= 3; ++k) {
             for (int c = 1; c <= 8; ++c)
                 QCOMPARE(w.recorder().grid().table().cell(k, c), 90 + k + c);
@@ -169,7 +168,7 @@ class EndToEndTest : public QObject {
         LiveWindow live(sim.device());
         MainWindow& w = *live.window;
         fillRecords(w, 10, 5);
-        w.recorderPanel().loopBox->setChecked(true);
+        loopBox(w)->setChecked(true);
         w.toggleConnection();
         QVERIFY(w.link().connected());
         double cpuFrom = 0, cpuTo = 0;
@@ -189,8 +188,7 @@ class EndToEndTest : public QObject {
         verifyDisconnected(w);
         QCOMPARE(portMessages(live.dialogs), 1);
         QCOMPARE(w.recorder().grid().recordCount(), 10);
-        QVERIFY(w.recorderPanel().playButton->isEnabled() &&
-                !w.recorderPanel().stopButton->isEnabled());
+        QVERIFY(button(w, "playButton")->isEnabled() && !button(w, "stopButton")->isEnabled());
     }
 
     void boardGoneMidTransfer_data() {

@@ -46,60 +46,60 @@ class MainWindowTest : public QObject {
         };
         const Control controls[] = {
             {&w.clockPanel(), {490, 5, 133, 36}, true},
-            {w.clockPanel().clockLabel, {16, 3, 101, 25}, true},  // at (506, 8) in the window
+            {clockLabel(w), {16, 3, 101, 25}, true},  // at (506, 8) in the window
             {&w.sliderPanel(), {0, 0, 487, 247}, true},
             {&w.connectionPanel(), {490, 42, 133, 127}, true},
-            {w.connectionPanel().portButtons[0], {16, 40, 57, 17}, true},
-            {w.connectionPanel().portButtons[3], {72, 64, 57, 17}, true},
-            {w.connectionPanel().connectButton, {10, 88, 113, 29}, true},
+            {portButton(w, 1), {16, 40, 57, 17}, true},
+            {portButton(w, 4), {72, 64, 57, 17}, true},
+            {button(w, "connectButton"), {10, 88, 113, 29}, true},
             {&w.recorderPanel(), {0, 248, 623, 131}, true},
-            {w.recorderPanel().recordView, {8, 16, 430, 105}, true},
-            {w.recorderPanel().newButton, {444, 74, 41, 21}, true},
-            {w.recorderPanel().deleteButton, {444, 100, 41, 21}, true},
-            {w.recorderPanel().copyButton, {488, 74, 41, 21}, true},
-            {w.recorderPanel().pasteButton, {576, 74, 41, 21}, false},
-            {w.recorderPanel().cutButton, {532, 74, 41, 21}, true},
-            {w.recorderPanel().playButton, {572, 100, 19, 21}, false},
-            {w.recorderPanel().stopButton, {546, 100, 21, 21}, false},
-            {w.recorderPanel().beginButton, {494, 100, 21, 21}, false},
-            {w.recorderPanel().recordButton, {596, 100, 21, 21}, true},
-            {w.recorderPanel().endButton, {520, 100, 21, 21}, false},
-            {w.recorderPanel().delayField, {508, 24, 67, 22}, true},
-            {w.recorderPanel().recordCountField, {558, 52, 57, 21}, false},
-            {w.recorderPanel().loopBox, {444, 56, 53, 13}, true},
+            {recordView(w), {8, 16, 430, 105}, true},
+            {button(w, "newButton"), {444, 74, 41, 21}, true},
+            {button(w, "deleteButton"), {444, 100, 41, 21}, true},
+            {button(w, "copyButton"), {488, 74, 41, 21}, true},
+            {button(w, "pasteButton"), {576, 74, 41, 21}, false},
+            {button(w, "cutButton"), {532, 74, 41, 21}, true},
+            {button(w, "playButton"), {572, 100, 19, 21}, false},
+            {button(w, "stopButton"), {546, 100, 21, 21}, false},
+            {button(w, "beginButton"), {494, 100, 21, 21}, false},
+            {button(w, "recordButton"), {596, 100, 21, 21}, true},
+            {button(w, "endButton"), {520, 100, 21, 21}, false},
+            {delayField(w), {508, 24, 67, 22}, true},
+            {recordCountField(w), {558, 52, 57, 21}, false},
+            {loopBox(w), {444, 56, 53, 13}, true},
             {&w.boardPanel(), {490, 168, 133, 79}, true},
-            {w.boardPanel().recorderToggleButton, {10, 12, 113, 29}, true},
-            {w.boardPanel().downloadButton, {8, 48, 57, 25}, false},
-            {w.boardPanel().uploadButton, {72, 48, 51, 23}, false},
+            {button(w, "recorderToggleButton"), {10, 12, 113, 29}, true},
+            {button(w, "downloadButton"), {8, 48, 57, 25}, false},
+            {button(w, "uploadButton"), {72, 48, 51, 23}, false},
         };
         for (const auto& c : controls) {
             QCOMPARE(c.widget->geometry(), c.geometry);
             QCOMPARE(c.widget->isEnabled(), c.enabled);
         }
-        QCOMPARE(w.clockPanel().clockLabel->text(), QStringLiteral("Zegar"));
-        QCOMPARE(w.connectionPanel().connectButton->text(), QStringLiteral("Połącz"));
-        QCOMPARE(w.boardPanel().recorderToggleButton->text(), QStringLiteral("Ukryj rejestrator"));
-        QCOMPARE(w.boardPanel().uploadButton->text(), QStringLiteral("Ładuj"));
-        QVERIFY(w.connectionPanel().portButtons[0]->isChecked());
-        QCOMPARE(w.recorderPanel().recordCountField->text(), QStringLiteral("0"));
-        QCOMPARE(w.recorderPanel().delayField->value(), 1);
-        QVERIFY(!w.recorderPanel().loopBox->isChecked());
-        QCOMPARE(w.recorderPanel().cutButton->toolTip(), QStringLiteral("Ctrl+T"));
-        QCOMPARE(w.recorderPanel().recordButton->toolTip(), QStringLiteral("Record"));
+        QCOMPARE(clockLabel(w)->text(), QStringLiteral("Zegar"));
+        QCOMPARE(button(w, "connectButton")->text(), QStringLiteral("Połącz"));
+        QCOMPARE(button(w, "recorderToggleButton")->text(), QStringLiteral("Ukryj rejestrator"));
+        QCOMPARE(button(w, "uploadButton")->text(), QStringLiteral("Ładuj"));
+        QVERIFY(portButton(w, 1)->isChecked());
+        QCOMPARE(recordCountField(w)->text(), QStringLiteral("0"));
+        QCOMPARE(delayField(w)->value(), 1);
+        QVERIFY(!loopBox(w)->isChecked());
+        QCOMPARE(button(w, "cutButton")->toolTip(), QStringLiteral("Ctrl+T"));
+        QCOMPARE(button(w, "recordButton")->toolTip(), QStringLiteral("Record"));
         for (int i = 0; i < 8; ++i) {
-            QCOMPARE(w.sliderPanel().sliders[i]->position(), 160);
-            QCOMPARE(w.sliderPanel().sliders[i]->geometry(), QRect(24 + 60 * i, 40, 19, 152));
-            QVERIFY(w.sliderPanel().readouts[i]->text().isEmpty());
-            QVERIFY(!w.sliderPanel().recBoxes[i]->isChecked());
+            QCOMPARE(slider(w, i + 1)->position(), 160);
+            QCOMPARE(slider(w, i + 1)->geometry(), QRect(24 + 60 * i, 40, 19, 152));
+            QVERIFY(readout(w, i + 1)->text().isEmpty());
+            QVERIFY(!recBox(w, i + 1)->isChecked());
         }
         QCOMPARE(w.link().portName, std::string("COM1"));
         QVERIFY(!w.link().connected());
         QCOMPARE(w.recorder().grid().recordCount(), 0);
         QCOMPARE(w.recorder().grid().row(), 1);
-        QCOMPARE(w.recorderPanel().recordView->model()->rowCount(), 1);
-        QCOMPARE(w.recorderPanel().recordView->model()->headerData(0, Qt::Horizontal).toString(),
+        QCOMPARE(recordView(w)->model()->rowCount(), 1);
+        QCOMPARE(recordView(w)->model()->headerData(0, Qt::Horizontal).toString(),
                  QStringLiteral("CH1"));
-        QCOMPARE(w.recorderPanel().recordView->model()->headerData(8, Qt::Horizontal).toString(),
+        QCOMPARE(recordView(w)->model()->headerData(8, Qt::Horizontal).toString(),
                  QStringLiteral("DELAY"));
     }
 
@@ -182,12 +182,11 @@ class MainWindowTest : public QObject {
             QLocale::setDefault(QLocale(comma ? QLocale::Polish : QLocale::English));
             WindowFixture f;
             MainWindow& w = *f.window;
-            w.sliderPanel().sliders[2]->setPosition(position == 160 ? 161 : 160);
-            w.sliderPanel().sliders[2]->setPosition(position);
-            if (position == 160)
-                QCOMPARE(w.sliderPanel().readouts[2]->text(), comma ? polish : english);
-            QCOMPARE(w.sliderPanel().readouts[2]->text(), comma ? polish : english);
-            const QColor colour = w.sliderPanel().readouts[2]->palette().color(QPalette::Text);
+            slider(w, 3)->setPosition(position == 160 ? 161 : 160);
+            slider(w, 3)->setPosition(position);
+            if (position == 160) QCOMPARE(readout(w, 3)->text(), comma ? polish : english);
+            QCOMPARE(readout(w, 3)->text(), comma ? polish : english);
+            const QColor colour = readout(w, 3)->palette().color(QPalette::Text);
             QCOMPARE(colour == QColor(Qt::red), red);
         }
     }
@@ -195,14 +194,14 @@ class MainWindowTest : public QObject {
     void sliderSendsAllEightChannels() {
         WindowFixture f;
         MainWindow& w = *f.window;
-        w.sliderPanel().sliders[1]->setPosition(150);  // before connecting: nothing to send
+        slider(w, 2)->setPosition(150);  // before connecting: nothing to send
         f.connect();
         QVERIFY(w.link().connected());
         f.takeWritten();
-        w.sliderPanel().sliders[2]->setPosition(90);  // channel 3 to the top: 2.2 ms
+        slider(w, 3)->setPosition(90);  // channel 3 to the top: 2.2 ms
         QCOMPARE(f.takeWritten(),
                  (std::vector<std::uint8_t>{0x4B, 0xD0, 0xEE, 0xCB, 0xCB, 0xCB, 0xCB, 0xCB, 0xBE}));
-        QCOMPARE(w.sliderPanel().readouts[2]->text(), QStringLiteral("2.2ms"));
+        QCOMPARE(readout(w, 3)->text(), QStringLiteral("2.2ms"));
     }
 
     void sliderRepeatsAtEndOfDrag() {
@@ -214,12 +213,12 @@ class MainWindowTest : public QObject {
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         // A key press moves the thumb and its release repeats the position:
         // two notifications, two frames.
-        w.sliderPanel().sliders[0]->setFocus();
-        QTest::keyClick(w.sliderPanel().sliders[0], Qt::Key_Up);
-        QCOMPARE(w.sliderPanel().sliders[0]->position(), 159);
+        slider(w, 1)->setFocus();
+        QTest::keyClick(slider(w, 1), Qt::Key_Up);
+        QCOMPARE(slider(w, 1)->position(), 159);
         QCOMPARE(f.takeWritten().size(), 18u);
         // Setting the position it already has runs nothing.
-        w.sliderPanel().sliders[0]->setPosition(159);
+        slider(w, 1)->setPosition(159);
         QCOMPARE(f.takeWritten().size(), 0u);
     }
 
@@ -228,16 +227,16 @@ class MainWindowTest : public QObject {
         MainWindow& w = *f.window;
         f.connect();
         w.newRecord();
-        w.sliderPanel().recBoxes[1]->setChecked(true);
+        recBox(w, 2)->setChecked(true);
         duringPlayback(f, 1, [&] {
             f.takeWritten();
-            w.sliderPanel().sliders[1]->setPosition(100);
-            QCOMPARE(w.sliderPanel().readouts[1]->text(), QStringLiteral("2.1ms"));
+            slider(w, 2)->setPosition(100);
+            QCOMPARE(readout(w, 2)->text(), QStringLiteral("2.1ms"));
             QCOMPARE(f.takeWritten().size(), 0u);
             QCOMPARE(w.recorder().grid().table().cellText(1, 2), std::string("150"));
         });
         f.takeWritten();
-        w.sliderPanel().sliders[1]->setPosition(101);
+        slider(w, 2)->setPosition(101);
         QCOMPARE(w.recorder().grid().table().cellText(1, 2), std::string("209"));
         QCOMPARE(f.takeWritten().size(), 9u);
     }
@@ -245,8 +244,8 @@ class MainWindowTest : public QObject {
     void recWithoutRecordsWritesNothing() {
         WindowFixture f;
         MainWindow& w = *f.window;
-        w.sliderPanel().recBoxes[1]->setChecked(true);
-        w.sliderPanel().sliders[1]->setPosition(100);
+        recBox(w, 2)->setChecked(true);
+        slider(w, 2)->setPosition(100);
         QCOMPARE(w.recorder().grid().recordCount(), 0);
         QVERIFY(w.recorder().grid().table().cellText(1, 2).empty());
     }
@@ -254,14 +253,13 @@ class MainWindowTest : public QObject {
     void connectAndDisconnect() {
         WindowFixture f;
         MainWindow& w = *f.window;
-        w.connectionPanel().portButtons[2]->setChecked(true);
+        portButton(w, 3)->setChecked(true);
         w.toggleConnection();
         QCOMPARE(f.opened, std::vector<std::string>{"/dev/fake3"});
         QCOMPARE(w.link().portName, std::string("COM3"));
-        QCOMPARE(w.connectionPanel().connectButton->text(), QStringLiteral("Rozłącz"));
-        for (auto* c : w.connectionPanel().portButtons) QVERIFY(!c->isEnabled());
-        QVERIFY(w.boardPanel().uploadButton->isEnabled() &&
-                w.boardPanel().downloadButton->isEnabled());
+        QCOMPARE(button(w, "connectButton")->text(), QStringLiteral("Rozłącz"));
+        for (auto* c : portButtons(w)) QVERIFY(!c->isEnabled());
+        QVERIFY(button(w, "uploadButton")->isEnabled() && button(w, "downloadButton")->isEnabled());
         QVERIFY(f.dialogs.messages.empty());
         auto* port = static_cast<FakePort*>(w.link().port.get());
         QVERIFY(port->written().empty());
@@ -270,24 +268,22 @@ class MainWindowTest : public QObject {
 
         w.toggleConnection();
         QVERIFY(!w.link().connected());
-        QCOMPARE(w.connectionPanel().connectButton->text(), QStringLiteral("Połącz"));
-        for (auto* c : w.connectionPanel().portButtons) QVERIFY(c->isEnabled());
-        QVERIFY(!w.boardPanel().uploadButton->isEnabled() &&
-                !w.boardPanel().downloadButton->isEnabled());
+        QCOMPARE(button(w, "connectButton")->text(), QStringLiteral("Połącz"));
+        for (auto* c : portButtons(w)) QVERIFY(c->isEnabled());
+        QVERIFY(!button(w, "uploadButton")->isEnabled() &&
+                !button(w, "downloadButton")->isEnabled());
     }
 
     void portToolTipsNameTheirDevices() {
         WindowFixture f;
         MainWindow& w = *f.window;
-        QCOMPARE(w.connectionPanel().portButtons[1]->toolTipText(),
-                 QStringLiteral("COM2: /dev/fake2"));
+        QCOMPARE(portButton(w, 2)->toolTipText(), QStringLiteral("COM2: /dev/fake2"));
         f.failOpen = true;
         w.toggleConnection();
         // After a failed open the chosen port's tip also says why.
-        QCOMPARE(w.connectionPanel().portButtons[0]->toolTipText(),
+        QCOMPARE(portButton(w, 1)->toolTipText(),
                  QStringLiteral("COM1: /dev/fake1\nPermission denied"));
-        QCOMPARE(w.connectionPanel().portButtons[1]->toolTipText(),
-                 QStringLiteral("COM2: /dev/fake2"));
+        QCOMPARE(portButton(w, 2)->toolTipText(), QStringLiteral("COM2: /dev/fake2"));
     }
 
     void connectFailure() {
@@ -300,10 +296,10 @@ class MainWindowTest : public QObject {
                  QStringLiteral("Nie można otworzyć wybranego portu komunikacyjnego"));
         QCOMPARE(f.dialogs.messages[0].caption, QStringLiteral("Błąd portu szeregowego"));
         QVERIFY(f.dialogs.messages[0].icon == DialogService::Icon::None);
-        QCOMPARE(w.connectionPanel().connectButton->text(), QStringLiteral("Połącz"));
-        for (auto* c : w.connectionPanel().portButtons) QVERIFY(c->isEnabled());
-        QVERIFY(!w.boardPanel().uploadButton->isEnabled() &&
-                !w.boardPanel().downloadButton->isEnabled());
+        QCOMPARE(button(w, "connectButton")->text(), QStringLiteral("Połącz"));
+        for (auto* c : portButtons(w)) QVERIFY(c->isEnabled());
+        QVERIFY(!button(w, "uploadButton")->isEnabled() &&
+                !button(w, "downloadButton")->isEnabled());
         QVERIFY(!w.link().connected());
     }
 
@@ -320,24 +316,24 @@ class MainWindowTest : public QObject {
         QFETCH(QString, text);
         WindowFixture f;
         MainWindow& w = *f.window;
-        QCOMPARE(w.clockPanel().clockLabel->text(), QStringLiteral("Zegar"));
-        QCOMPARE(w.clockPanel().clockTimer->interval(), 50);
-        QVERIFY(w.clockPanel().clockTimer->isActive());
+        QCOMPARE(clockLabel(w)->text(), QStringLiteral("Zegar"));
+        QCOMPARE(clockTimer(w)->interval(), 50);
+        QVERIFY(clockTimer(w)->isActive());
         f.now = time;
         w.updateClock();
-        QCOMPARE(w.clockPanel().clockLabel->text(), text);
+        QCOMPARE(clockLabel(w)->text(), text);
     }
 
     void recorderToggle() {
         WindowFixture f;
         MainWindow& w = *f.window;
         w.toggleRecorderPanel();
-        QCOMPARE(w.boardPanel().recorderToggleButton->text(), QStringLiteral("Pokaż rejestrator"));
+        QCOMPARE(button(w, "recorderToggleButton")->text(), QStringLiteral("Pokaż rejestrator"));
         QVERIFY(!w.recorderPanel().isEnabled());
         QCOMPARE(w.outerHeight(), 292);
         QVERIFY(w.centralWidget()->height() < 248);  // the recorder panel is cut off
         w.toggleRecorderPanel();
-        QCOMPARE(w.boardPanel().recorderToggleButton->text(), QStringLiteral("Ukryj rejestrator"));
+        QCOMPARE(button(w, "recorderToggleButton")->text(), QStringLiteral("Ukryj rejestrator"));
         QVERIFY(w.recorderPanel().isEnabled());
         QCOMPARE(w.outerHeight(), 426);
         QCOMPARE(w.centralWidget()->height(), 380);
@@ -372,7 +368,7 @@ class MainWindowTest : public QObject {
         duringPlayback(f, 1, [&] {
             f.takeWritten();
             w.toggleRecorderPanel();
-            w.sliderPanel().sliders[0]->setPosition(100);
+            slider(w, 1)->setPosition(100);
             QCOMPARE(f.takeWritten().size(), 0u);
         });
     }

@@ -19,10 +19,10 @@ FakePort& portOf(MainWindow& w) {
 
 void verifyDisconnected(const MainWindow& w) {
     QVERIFY(!w.link().connected());
-    QCOMPARE(w.connectionPanel().connectButton->text(), QStringLiteral("Połącz"));
-    for (auto* c : w.connectionPanel().portButtons) QVERIFY(c->isEnabled());
-    QVERIFY(!w.boardPanel().uploadButton->isEnabled());
-    QVERIFY(!w.boardPanel().downloadButton->isEnabled());
+    QCOMPARE(button(w, "connectButton")->text(), QStringLiteral("Połącz"));
+    for (auto* c : portButtons(w)) QVERIFY(c->isEnabled());
+    QVERIFY(!button(w, "uploadButton")->isEnabled());
+    QVERIFY(!button(w, "downloadButton")->isEnabled());
 }
 
 // The messages about the port, which must never hold up what runs.
@@ -55,14 +55,14 @@ class PortLossTest : public QObject {
         WindowFixture f;
         MainWindow& w = *f.window;
         f.connect();
-        w.sliderPanel().sliders[0]->setPosition(100);
+        slider(w, 1)->setPosition(100);
         QCOMPARE(f.takeWritten().size(), 9u);
 
         FakePort& port = portOf(w);
         port.unplug();
         // A move before the window has heard of it costs no wait.
         const auto before = f.pacer.tickCount();
-        w.sliderPanel().sliders[0]->setPosition(101);
+        slider(w, 1)->setPosition(101);
         QCOMPARE(f.pacer.tickCount(), before);
         QVERIFY(port.written().size() == 9u);
 
@@ -80,7 +80,7 @@ class PortLossTest : public QObject {
         QCOMPARE(portMessages(f.dialogs).size(), 1u);
         f.connect();
         QVERIFY(w.link().connected());
-        w.sliderPanel().sliders[0]->setPosition(102);
+        slider(w, 1)->setPosition(102);
         QCOMPARE(portOf(w).written().size(), 9u);
     }
 
@@ -104,9 +104,8 @@ class PortLossTest : public QObject {
         QVERIFY(!connectedMidRun);
         verifyDisconnected(w);
         QCOMPARE(portMessages(f.dialogs).size(), 1u);
-        QVERIFY(w.recorderPanel().playButton->isEnabled() &&
-                w.recorderPanel().recordButton->isEnabled() &&
-                !w.recorderPanel().stopButton->isEnabled());
+        QVERIFY(button(w, "playButton")->isEnabled() && button(w, "recordButton")->isEnabled() &&
+                !button(w, "stopButton")->isEnabled());
         QCOMPARE(w.recorder().grid().recordCount(), 4);
     }
 

@@ -26,8 +26,8 @@ std::vector<int> column0(const MainWindow& w) {
 }
 
 bool recorderButtons(const MainWindow& w) {
-    return w.recorderPanel().playButton->isEnabled() &&
-           w.recorderPanel().beginButton->isEnabled() && w.recorderPanel().endButton->isEnabled();
+    return button(w, "playButton")->isEnabled() && button(w, "beginButton")->isEnabled() &&
+           button(w, "endButton")->isEnabled();
 }
 
 }  // namespace
@@ -39,12 +39,12 @@ class RecordEditingTest : public QObject {
     void newOnEmptyTableTakesAllSliders() {
         WindowFixture f;
         MainWindow& w = *f.window;
-        w.sliderPanel().sliders[0]->setPosition(100);  // 210
-        w.recorderPanel().delayField->setValue(7);
+        slider(w, 1)->setPosition(100);  // 210
+        delayField(w)->setValue(7);
         w.newRecord();
         QCOMPARE(w.recorder().grid().recordCount(), 1);
         QCOMPARE(w.recorder().grid().table().rowCount(), 2);
-        QCOMPARE(w.recorderPanel().recordCountField->text(), QStringLiteral("1"));
+        QCOMPARE(recordCountField(w)->text(), QStringLiteral("1"));
         QCOMPARE(channel(w, 1, 1), 210);
         for (int c = 2; c <= 8; ++c) QCOMPARE(channel(w, 1, c), 150);
         QCOMPARE(channel(w, 1, 9), 7);
@@ -56,8 +56,8 @@ class RecordEditingTest : public QObject {
         MainWindow& w = *f.window;
         fillRecords(w, 5);
         w.recorder().grid().setRow(3);
-        w.recorderPanel().delayField->setValue(9);  // writes the delay of record 3 first
-        w.sliderPanel().recBoxes[7]->setChecked(true);
+        delayField(w)->setValue(9);  // writes the delay of record 3 first
+        recBox(w, 8)->setChecked(true);
         w.newRecord();
         QCOMPARE(w.recorder().grid().row(), 3);
         QCOMPARE(w.recorder().grid().recordCount(), 6);
@@ -67,7 +67,7 @@ class RecordEditingTest : public QObject {
         QCOMPARE(channel(w, 4, 1), 131);  // former record 3 moved down
         QCOMPARE(channel(w, 6, 1), 151);  // former record 5
         QCOMPARE(column0(w), (std::vector<int>{1, 2, 3, 4, 5, 6}));
-        QCOMPARE(w.recorderPanel().recordCountField->text(), QStringLiteral("6"));
+        QCOMPARE(recordCountField(w)->text(), QStringLiteral("6"));
     }
 
     void newAtTheLastRowCopiesIt() {
@@ -104,20 +104,20 @@ class RecordEditingTest : public QObject {
         for (int c = 1; c <= 9; ++c) QCOMPARE(channel(w, pastedAt, c), c);
         if (pastedAt <= records) QCOMPARE(channel(w, pastedAt + 1, 1), 100 + 10 * pastedAt + 1);
         QVERIFY(recorderButtons(w));
-        QCOMPARE(w.recorderPanel().recordCountField->text(), QString::number(records + 1));
+        QCOMPARE(recordCountField(w)->text(), QString::number(records + 1));
     }
 
     void pasteBeforeCopyDoesNothingFromAnyEntry() {
         WindowFixture f;
         MainWindow& w = *f.window;
         fillRecords(w, 2);
-        w.recorderPanel().pasteButton->click();  // disabled
-        w.menus().pasteAction->trigger();        // disabled
-        w.menus().popupPasteAction->trigger();   // the pop-up's, always enabled
+        button(w, "pasteButton")->click();      // disabled
+        w.menus().pasteAction->trigger();       // disabled
+        w.menus().popupPasteAction->trigger();  // the pop-up's, always enabled
         QVERIFY(w.menus().popupPasteAction->isEnabled());
         QCOMPARE(w.recorder().grid().recordCount(), 2);
         w.copyRecord();
-        QVERIFY(w.recorderPanel().pasteButton->isEnabled() && w.menus().pasteAction->isEnabled());
+        QVERIFY(button(w, "pasteButton")->isEnabled() && w.menus().pasteAction->isEnabled());
         w.menus().popupPasteAction->trigger();
         QCOMPARE(w.recorder().grid().recordCount(), 3);
     }
@@ -127,20 +127,19 @@ class RecordEditingTest : public QObject {
         MainWindow& w = *f.window;
         fillRecords(w, 3);
         w.recorder().grid().setRow(3);
-        const int sliderBefore = w.sliderPanel().sliders[0]->position();
+        const int sliderBefore = slider(w, 1)->position();
         w.deleteRecord();
         QCOMPARE(w.recorder().grid().recordCount(), 2);
         QCOMPARE(w.recorder().grid().row(), 2);
-        QCOMPARE(w.sliderPanel().sliders[0]->position(), sliderBefore);  // not reloaded
+        QCOMPARE(slider(w, 1)->position(), sliderBefore);  // not reloaded
         w.deleteRecord();
         w.deleteRecord();
         QCOMPARE(w.recorder().grid().recordCount(), 0);
         QCOMPARE(w.recorder().grid().table().rowCount(), 2);
         for (int c = 0; c <= 9; ++c) QVERIFY(w.recorder().grid().table().cellText(1, c).empty());
-        QCOMPARE(w.recorderPanel().recordCountField->text(), QStringLiteral("0"));
-        QVERIFY(!w.recorderPanel().playButton->isEnabled() &&
-                !w.recorderPanel().beginButton->isEnabled() &&
-                !w.recorderPanel().endButton->isEnabled());
+        QCOMPARE(recordCountField(w)->text(), QStringLiteral("0"));
+        QVERIFY(!button(w, "playButton")->isEnabled() && !button(w, "beginButton")->isEnabled() &&
+                !button(w, "endButton")->isEnabled());
         w.deleteRecord();  // empty: nothing
         QCOMPARE(w.recorder().grid().recordCount(), 0);
     }
@@ -167,7 +166,7 @@ class RecordEditingTest : public QObject {
         w.deleteAllRecords();
         QCOMPARE(w.recorder().grid().recordCount(), 0);
         QCOMPARE(w.recorder().grid().row(), 1);
-        QCOMPARE(w.recorderPanel().recordCountField->text(), QStringLiteral("0"));
+        QCOMPARE(recordCountField(w)->text(), QStringLiteral("0"));
         QVERIFY(!recorderButtons(w));
         w.pasteRecord();
         QCOMPARE(channel(w, 1, 1), 141);
@@ -218,12 +217,12 @@ class RecordEditingTest : public QObject {
         };
         w.goToFirstRecord();  // row 1 already current: nothing, no reload
         QCOMPARE(clicks, 0);
-        QCOMPARE(w.sliderPanel().sliders[0]->position(), 160);
+        QCOMPARE(slider(w, 1)->position(), 160);
         w.goToLastRecord();
         QCOMPARE(w.recorder().grid().row(), 4);
         QCOMPARE(clicks, 1);
-        QCOMPARE(w.sliderPanel().sliders[0]->position(), 310 - 141);
-        QCOMPARE(w.recorderPanel().delayField->value(), 4);
+        QCOMPARE(slider(w, 1)->position(), 310 - 141);
+        QCOMPARE(delayField(w)->value(), 4);
     }
 
     void loadingLimitsOutOfRangeValues() {
@@ -233,14 +232,14 @@ class RecordEditingTest : public QObject {
         w.recorder().grid().table().write(2, 9, 0);
         w.recorder().grid().table().write(2, 1, 300);
         w.recorder().grid().table().write(2, 2, 300);
-        w.sliderPanel().recBoxes[0]->setChecked(true);
-        w.recorderPanel().delayField->setValue(5);  // writes record 1's delay
+        recBox(w, 1)->setChecked(true);
+        delayField(w)->setValue(5);  // writes record 1's delay
         f.connect();
         f.takeWritten();
         w.recorder().grid().setRow(2);
-        QCOMPARE(w.recorderPanel().delayField->value(), 1);
+        QCOMPARE(delayField(w)->value(), 1);
         QCOMPARE(w.recorder().grid().table().cellText(2, 9), std::string("1"));
-        QCOMPARE(w.sliderPanel().sliders[0]->position(), 90);
+        QCOMPARE(slider(w, 1)->position(), 90);
         QCOMPARE(w.recorder().grid().table().cellText(2, 1),
                  std::string("220"));  // REC: limited value back
         QCOMPARE(w.recorder().grid().table().cellText(2, 2), std::string("300"));  // no REC: stays
@@ -250,7 +249,7 @@ class RecordEditingTest : public QObject {
         // A delay of 0 while DELAY already shows 1: the text does not change,
         // so the cell keeps "0".
         w.recorder().grid().setRow(1);
-        w.recorderPanel().delayField->setValue(1);
+        delayField(w)->setValue(1);
         w.recorder().grid().table().write(2, 9, 0);
         w.recorder().grid().setRow(2);
         QCOMPARE(w.recorder().grid().table().cellText(2, 9), std::string("0"));
@@ -269,45 +268,43 @@ class RecordEditingTest : public QObject {
             load();
         };
         auto cellCentre = [&](int row) {
-            return w.recorderPanel()
-                .recordView->visualRect(w.recorderPanel().recordView->model()->index(row - 1, 2))
-                .center();
+            return recordView(w)->visualRect(recordView(w)->model()->index(row - 1, 2)).center();
         };
-        QTest::mouseClick(w.recorderPanel().recordView->viewport(), Qt::LeftButton, {},
-                          cellCentre(3));
+        QTest::mouseClick(recordView(w)->viewport(), Qt::LeftButton, {}, cellCentre(3));
         QCOMPARE(w.recorder().grid().row(), 3);
         QCOMPARE(clicks, 1);
-        QTest::mouseClick(w.recorderPanel().recordView->viewport(), Qt::LeftButton, {},
+        QTest::mouseClick(recordView(w)->viewport(), Qt::LeftButton, {},
                           cellCentre(3));  // current row again
         QCOMPARE(clicks, 2);
-        QCOMPARE(w.sliderPanel().sliders[0]->position(), 310 - 131);
+        QCOMPARE(slider(w, 1)->position(), 310 - 131);
 
-        QTest::mouseClick(w.recorderPanel().recordView->verticalHeader()->viewport(),
-                          Qt::LeftButton, {}, QPoint(10, 20));  // the number column
-        QTest::mouseClick(w.recorderPanel().recordView->horizontalHeader()->viewport(),
-                          Qt::LeftButton, {}, QPoint(10, 8));  // the header row
+        QTest::mouseClick(recordView(w)->verticalHeader()->viewport(), Qt::LeftButton, {},
+                          QPoint(10, 20));  // the number column
+        QTest::mouseClick(recordView(w)->horizontalHeader()->viewport(), Qt::LeftButton, {},
+                          QPoint(10, 8));  // the header row
         QCOMPARE(clicks, 2);
         QCOMPARE(w.recorder().grid().row(), 3);
 
-        w.recorderPanel().recordView->setFocus();
-        QTest::keyClick(w.recorderPanel().recordView, Qt::Key_Down);
+        recordView(w)->setFocus();
+        QTest::keyClick(recordView(w), Qt::Key_Down);
         QCOMPARE(w.recorder().grid().row(), 4);
         QCOMPARE(clicks, 3);
         w.recorder().grid().setRow(1);  // the program moves the row
         QCOMPARE(clicks, 4);
         w.recorder().grid().setRow(1);
-        QTest::keyClick(w.recorderPanel().recordView, Qt::Key_Up);  // already at the top
+        QTest::keyClick(recordView(w), Qt::Key_Up);  // already at the top
         QCOMPARE(clicks, 4);
 
         // A right click opens the pop-up and keeps the row.
         bool popped = false;
-        w.recorderPanel().recordView->onContextMenu = [&](const QPoint&) { popped = true; };
-        QTest::mouseClick(w.recorderPanel().recordView->viewport(), Qt::RightButton, {},
-                          cellCentre(5));
-        QContextMenuEvent menu(
-            QContextMenuEvent::Mouse, cellCentre(5),
-            w.recorderPanel().recordView->viewport()->mapToGlobal(cellCentre(5)));
-        QApplication::sendEvent(w.recorderPanel().recordView->viewport(), &menu);
+        // In place of the window's pop-up menu, which would wait for a choice.
+        QObject::disconnect(&w.recorderPanel(), &RecorderPanel::popupRequested, &w, nullptr);
+        QObject::connect(&w.recorderPanel(), &RecorderPanel::popupRequested,
+                         [&](const QPoint&) { popped = true; });
+        QTest::mouseClick(recordView(w)->viewport(), Qt::RightButton, {}, cellCentre(5));
+        QContextMenuEvent menu(QContextMenuEvent::Mouse, cellCentre(5),
+                               recordView(w)->viewport()->mapToGlobal(cellCentre(5)));
+        QApplication::sendEvent(recordView(w)->viewport(), &menu);
         QVERIFY(popped);
         QCOMPARE(w.recorder().grid().row(), 1);
         QCOMPARE(clicks, 4);
@@ -318,9 +315,8 @@ class RecordEditingTest : public QObject {
         MainWindow& w = *f.window;
         fillRecords(w, 5);
         auto highlighted = [&] {
-            const QModelIndex current = w.recorderPanel().recordView->currentIndex();
-            const bool selected =
-                w.recorderPanel().recordView->selectionModel()->isRowSelected(current.row());
+            const QModelIndex current = recordView(w)->currentIndex();
+            const bool selected = recordView(w)->selectionModel()->isRowSelected(current.row());
             return selected ? current.row() + 1 : -1;
         };
         w.recorder().grid().setRow(3);
@@ -345,25 +341,25 @@ class RecordEditingTest : public QObject {
         MainWindow& w = *f.window;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        w.recorderPanel().delayField->setFocus();
-        QTest::keyClick(w.recorderPanel().delayField, Qt::Key_Up);
-        QCOMPARE(w.recorderPanel().delayField->value(), 2);
-        QTest::keyClick(w.recorderPanel().delayField, Qt::Key_PageUp);
-        QCOMPARE(w.recorderPanel().delayField->value(), 2);
-        QTest::keyClicks(w.recorderPanel().delayField,
+        delayField(w)->setFocus();
+        QTest::keyClick(delayField(w), Qt::Key_Up);
+        QCOMPARE(delayField(w)->value(), 2);
+        QTest::keyClick(delayField(w), Qt::Key_PageUp);
+        QCOMPARE(delayField(w)->value(), 2);
+        QTest::keyClicks(delayField(w),
                          QStringLiteral("77"));  // its text cannot be typed
-        QCOMPARE(w.recorderPanel().delayField->value(), 2);
+        QCOMPARE(delayField(w)->value(), 2);
     }
 
     void delayWriteBack() {
         WindowFixture f;
         MainWindow& w = *f.window;
-        w.recorderPanel().delayField->setValue(3);  // no records: nothing to write
+        delayField(w)->setValue(3);  // no records: nothing to write
         fillRecords(w, 2);
         w.recorder().grid().setRow(2);
-        QCOMPARE(w.recorderPanel().delayField->value(), 1);  // loaded from record 2
-        duringPlayback(f, 2, [&] {                           // also during a loop
-            w.recorderPanel().delayField->stepUp();
+        QCOMPARE(delayField(w)->value(), 1);  // loaded from record 2
+        duringPlayback(f, 2, [&] {            // also during a loop
+            delayField(w)->stepUp();
             QCOMPARE(w.recorder().grid().table().cellText(2, 9), std::string("2"));
             QCOMPARE(w.recorder().grid().table().cellText(1, 9), std::string("1"));
         });

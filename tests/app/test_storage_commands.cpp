@@ -33,8 +33,8 @@ void writeFile(const QString& path, const QByteArray& bytes) {
 }
 
 bool recorderButtons(const MainWindow& w) {
-    return w.recorderPanel().playButton->isEnabled() &&
-           w.recorderPanel().beginButton->isEnabled() && w.recorderPanel().endButton->isEnabled();
+    return button(w, "playButton")->isEnabled() && button(w, "beginButton")->isEnabled() &&
+           button(w, "endButton")->isEnabled();
 }
 
 }  // namespace
@@ -77,7 +77,7 @@ class StorageCommandsTest : public QObject {
         f.dialogs.fileNames.push_back(path);
         w.openSequence();
         QCOMPARE(w.recorder().grid().recordCount(), 3);
-        QCOMPARE(w.recorderPanel().recordCountField->text(), QStringLiteral("3"));
+        QCOMPARE(recordCountField(w)->text(), QStringLiteral("3"));
         QCOMPARE(w.recorder().grid().table().cellText(1, 1), std::string("200"));
         QCOMPARE(w.recorder().grid().table().cellText(1, 9), std::string("65000"));
         QCOMPARE(w.recorder().grid().table().cellText(3, 0), std::string("3"));
@@ -105,7 +105,7 @@ class StorageCommandsTest : public QObject {
         QCOMPARE(w.recorder().grid().table().cellText(7, 9), std::string("0"));
         QCOMPARE(w.recorder().grid().table().cell(5, 1), 151);
         QCOMPARE(w.recorder().grid().row(), 2);
-        QCOMPARE(w.recorderPanel().recordCountField->text(), QStringLiteral("7"));
+        QCOMPARE(recordCountField(w)->text(), QStringLiteral("7"));
     }
 
     void addFromAnEmptyFileChangesNothing() {
@@ -127,7 +127,7 @@ class StorageCommandsTest : public QObject {
         fillRecords(w, 4);
         w.openSequence();  // the dialog is cancelled
         QCOMPARE(w.recorder().grid().recordCount(), 4);
-        QCOMPARE(w.recorderPanel().recordCountField->text(), QStringLiteral("4"));
+        QCOMPARE(recordCountField(w)->text(), QStringLiteral("4"));
         QVERIFY(f.dialogs.messages.empty());
     }
 
@@ -164,7 +164,7 @@ class StorageCommandsTest : public QObject {
         QCOMPARE(w.recorder().grid().recordCount(), 0);
         QVERIFY(w.recorder().grid().table().cellText(1, 1).empty());
         QVERIFY(!recorderButtons(w));
-        QCOMPARE(w.recorderPanel().recordCountField->text(), QStringLiteral("0"));
+        QCOMPARE(recordCountField(w)->text(), QStringLiteral("0"));
     }
 
     void saveFailureIsReported() {
@@ -261,7 +261,7 @@ class StorageCommandsTest : public QObject {
         QCOMPARE(w.recorder().grid().table().cell(3, 1), 131);
         QCOMPARE(w.recorder().grid().row(), 2);
         QVERIFY(recorderButtons(w));
-        QCOMPARE(w.recorderPanel().recordCountField->text(), QStringLiteral("3"));
+        QCOMPARE(recordCountField(w)->text(), QStringLiteral("3"));
     }
 
     void saveWithABadCellKeepsTheOldFile() {
@@ -282,7 +282,7 @@ class StorageCommandsTest : public QObject {
         WindowFixture f;
         MainWindow& w = *f.window;
         fillRecords(w, 16, 1000);
-        w.recorderPanel().loopBox->setChecked(true);
+        loopBox(w)->setChecked(true);
         f.connect();
         FakeBoard board(*static_cast<FakePort*>(w.link().port.get()));
         w.uploadToBoard();
@@ -295,16 +295,16 @@ class StorageCommandsTest : public QObject {
         QCOMPARE(f.dialogs.messages.size(), 1u);
         QVERIFY(f.dialogs.messages[0].buttons == DialogService::Buttons::OkCancel);
 
-        w.recorderPanel().loopBox->setChecked(false);
+        loopBox(w)->setChecked(false);
         w.deleteAllRecords();
         w.downloadFromBoard();
         QCOMPARE(w.recorder().grid().recordCount(), 16);
-        QVERIFY(w.recorderPanel().loopBox->isChecked());
+        QVERIFY(loopBox(w)->isChecked());
         QCOMPARE(w.recorder().grid().table().cell(16, 8), (100 + 160 + 8) & 0xFF);
         QCOMPARE(w.recorder().grid().table().cell(14, 8), 100 + 140 + 8);
         QCOMPARE(w.recorder().grid().table().cell(16, 9), 1000);
         QVERIFY(recorderButtons(w));
-        QCOMPARE(w.recorderPanel().recordCountField->text(), QStringLiteral("16"));
+        QCOMPARE(recordCountField(w)->text(), QStringLiteral("16"));
     }
 
     // A download that fails part-way brings nothing in, so it takes nothing
@@ -338,8 +338,8 @@ class StorageCommandsTest : public QObject {
         board.silentReads[failingPage] = 4;
         fillRecords(w, records);
         if (records > 0) w.recorder().grid().setRow(row);
-        w.recorderPanel().loopBox->setChecked(loop);
-        w.recorderPanel().recordCountField->setText(QString::number(records));
+        loopBox(w)->setChecked(loop);
+        recordCountField(w)->setText(QString::number(records));
         std::vector<std::string> before;
         for (int r = 1; r <= std::max(records, 1); ++r)
             for (int c = 0; c <= 9; ++c)
@@ -362,9 +362,9 @@ class StorageCommandsTest : public QObject {
                 after.push_back(w.recorder().grid().table().cellText(r, c));
         QCOMPARE(after, before);
         QCOMPARE(w.recorder().grid().row(), row);
-        QCOMPARE(w.recorderPanel().loopBox->isChecked(), loop);
+        QCOMPARE(loopBox(w)->isChecked(), loop);
         QCOMPARE(recorderButtons(w), buttons);
-        QCOMPARE(w.recorderPanel().recordCountField->text(), QString::number(records));
+        QCOMPARE(recordCountField(w)->text(), QString::number(records));
     }
 
     void downloadIsInertDuringALoop() {

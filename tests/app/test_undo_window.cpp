@@ -81,12 +81,12 @@ class UndoWindowTest : public QObject {
         QCOMPARE(count(w), 2);
         QCOMPARE(m.redoAction->text(), QStringLiteral("Ponów: Kasuj wszystkie"));
         QCOMPARE(m.popupRedoAction->text(), QStringLiteral("Redo: Delete All"));
-        QVERIFY(w.recorderPanel().playButton->isEnabled());  // the buttons by the usual rule
-        QCOMPARE(w.recorderPanel().recordCountField->text(), QStringLiteral("2"));
+        QVERIFY(button(w, "playButton")->isEnabled());  // the buttons by the usual rule
+        QCOMPARE(recordCountField(w)->text(), QStringLiteral("2"));
         m.popupRedoAction->trigger();
         QCOMPARE(count(w), 0);
-        QVERIFY(!w.recorderPanel().playButton->isEnabled());
-        QCOMPARE(w.recorderPanel().recordCountField->text(), QStringLiteral("0"));
+        QVERIFY(!button(w, "playButton")->isEnabled());
+        QCOMPARE(recordCountField(w)->text(), QStringLiteral("0"));
     }
 
     void keysUndoAndRedo_data() {
@@ -100,8 +100,7 @@ class UndoWindowTest : public QObject {
         MainWindow& w = *f.window;
         w.show();
         QVERIFY(QTest::qWaitForWindowActive(&w));
-        QWidget* focus = inTheGrid ? static_cast<QWidget*>(w.recorderPanel().recordView)
-                                   : w.recorderPanel().loopBox;
+        QWidget* focus = inTheGrid ? static_cast<QWidget*>(recordView(w)) : loopBox(w);
         focus->setFocus();
         QTest::keyClick(focus, Qt::Key_N, Qt::ControlModifier);
         QTest::keyClick(focus, Qt::Key_N, Qt::ControlModifier);
@@ -138,8 +137,8 @@ class UndoWindowTest : public QObject {
         fillRecords(w, 1);
         w.show();
         QVERIFY(QTest::qWaitForWindowActive(&w));
-        w.sliderPanel().recBoxes[0]->setChecked(true);
-        auto* slider = w.sliderPanel().sliders[0];
+        recBox(w, 1)->setChecked(true);
+        auto* slider = velmora::test::slider(w, 1);
         slider->setFocus();
         QTest::keyClick(slider, Qt::Key_Up);  // one press: two notifications
         QTest::keyClick(slider, Qt::Key_Up);
@@ -261,13 +260,13 @@ class UndoWindowTest : public QObject {
         board.eeprom[1] = 0xE8;
         w.downloadFromBoard();
         QCOMPARE(count(w), 1);
-        QVERIFY(w.recorderPanel().loopBox->isChecked());
+        QVERIFY(loopBox(w)->isChecked());
         QVERIFY(f.dialogs.messages.empty());
         w.undo();
         QCOMPARE(count(w), 2);
-        QVERIFY(!w.recorderPanel().loopBox->isChecked());
+        QVERIFY(!loopBox(w)->isChecked());
         w.redo();
-        QVERIFY(w.recorderPanel().loopBox->isChecked());
+        QVERIFY(loopBox(w)->isChecked());
     }
 
     // A click on a row with REC ticked, or a slider pressed and let go in
@@ -290,12 +289,12 @@ class UndoWindowTest : public QObject {
         QVERIFY(QTest::qWaitForWindowActive(&w));
         w.newRecord();
         w.undo();  // something to redo, which stays
-        w.sliderPanel().recBoxes[0]->setChecked(true);
+        recBox(w, 1)->setChecked(true);
         if (sliderInPlace) {
-            ChannelSlider* slider = w.sliderPanel().sliders[0];
-            w.sliderPanel().recBoxes[0]->setChecked(false);
+            ChannelSlider* slider = velmora::test::slider(w, 1);
+            recBox(w, 1)->setChecked(false);
             slider->setPosition(positionOfValue(111));  // where record 1 has it
-            w.sliderPanel().recBoxes[0]->setChecked(true);
+            recBox(w, 1)->setChecked(true);
             if (draggedBy != 0) {
                 slider->setPosition(positionOfValue(111) + draggedBy);
                 QCOMPARE(w.windowTitle(), QStringLiteral("*") + kTitle);  // changed, for now
@@ -329,7 +328,7 @@ class UndoWindowTest : public QObject {
         fillRecords(w, 1, 5);
         w.show();
         QVERIFY(QTest::qWaitForWindowActive(&w));
-        DelayField* field = w.recorderPanel().delayField;
+        DelayField* field = delayField(w);
         const std::size_t steps = w.recorder().history().size();
         const QPoint upArrow(field->width() - 5, 5);
         auto hold = [&] {

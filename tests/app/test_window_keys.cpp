@@ -29,28 +29,28 @@ class WindowKeysTest : public QObject {
         const auto ctrlV = QKeySequence(Qt::CTRL | Qt::Key_V);
 
         // Grid focused: the pop-up's Paste is always enabled, so the key runs.
-        w.recorderPanel().recordView->setFocus();
-        QVERIFY(w.recorderPanel().recordView->hasFocus());
+        recordView(w)->setFocus();
+        QVERIFY(recordView(w)->hasFocus());
         QSignalSpy popupPaste(w.menus().popupPasteAction, &QAction::triggered);
         QSignalSpy menuPaste(w.menus().pasteAction, &QAction::triggered);
-        QTest::keyClick(w.recorderPanel().recordView, Qt::Key_V, Qt::ControlModifier);
+        QTest::keyClick(recordView(w), Qt::Key_V, Qt::ControlModifier);
         QCOMPARE(popupPaste.size(), 1);
         QCOMPARE(menuPaste.size(), 0);
         QCOMPARE(w.recorder().grid().recordCount(), 1);  // nothing copied yet: Paste did nothing
 
         // Elsewhere the main menu's Paste runs only once Copy enabled it.
-        w.recorderPanel().loopBox->setFocus();
+        loopBox(w)->setFocus();
         QVERIFY(!w.shortcutRouter().route(ctrlV));
-        QTest::keyClick(w.recorderPanel().loopBox, Qt::Key_C, Qt::ControlModifier);  // Copy
+        QTest::keyClick(loopBox(w), Qt::Key_C, Qt::ControlModifier);  // Copy
         QVERIFY(w.recorder().clipboard().filled);
-        QTest::keyClick(w.recorderPanel().loopBox, Qt::Key_V, Qt::ControlModifier);
+        QTest::keyClick(loopBox(w), Qt::Key_V, Qt::ControlModifier);
         QCOMPARE(menuPaste.size(), 1);
         QCOMPARE(w.recorder().grid().recordCount(), 2);
 
         // A disabled menu blocks the shortcuts under it.
         w.menus().editMenu->menuAction()->setEnabled(false);
         QVERIFY(!w.shortcutRouter().route(QKeySequence(Qt::CTRL | Qt::Key_N)));
-        w.recorderPanel().recordView->setFocus();
+        recordView(w)->setFocus();
         QVERIFY(w.shortcutRouter().route(QKeySequence(Qt::CTRL | Qt::Key_N)));  // the pop-up's New
         QCOMPARE(w.recorder().grid().recordCount(), 3);
     }
@@ -64,7 +64,7 @@ class WindowKeysTest : public QObject {
         QVERIFY(QTest::qWaitForWindowActive(&w));
         for (QMenu* menu : {w.menus().editMenu, w.menus().fileMenu, w.menus().popupMenu}) {
             if (menu == w.menus().popupMenu) {
-                w.recorderPanel().recordView->setFocus();
+                recordView(w)->setFocus();
                 menu->popup(w.mapToGlobal(QPoint(20, 20)));
             } else {
                 w.menuBar()->setActiveAction(menu->menuAction());  // as a click on the bar
@@ -78,7 +78,7 @@ class WindowKeysTest : public QObject {
             QTRY_VERIFY(!menu->isVisible());
         }
         // Closed again, the same key runs as before.
-        QTest::keyClick(w.connectionPanel().connectButton, Qt::Key_N, Qt::ControlModifier);
+        QTest::keyClick(button(w, "connectButton"), Qt::Key_N, Qt::ControlModifier);
         QCOMPARE(w.recorder().grid().recordCount(), 1);
     }
 
@@ -101,7 +101,7 @@ class WindowKeysTest : public QObject {
         QMenuBar* bar = w.menuBar();
         QMenu* file = w.menus().fileMenu;
         const QPoint plik = bar->actionGeometry(file->menuAction()).center();
-        QWidget* loopBox = w.recorderPanel().loopBox;
+        QWidget* loopBox = velmora::test::loopBox(w);
         loopBox->setFocus();
         if (viaAlt) {
             QTest::keyPress(loopBox, Qt::Key_Alt, Qt::AltModifier);
@@ -139,7 +139,7 @@ class WindowKeysTest : public QObject {
         QVERIFY(QTest::qWaitForWindowActive(&w));
         f.connect();
         QVERIFY(w.link().connected());
-        QTest::keyClick(w.connectionPanel().connectButton, Qt::Key_X, Qt::AltModifier);
+        QTest::keyClick(button(w, "connectButton"), Qt::Key_X, Qt::AltModifier);
         QVERIFY(!w.isVisible());
         auto* port = static_cast<FakePort*>(w.link().port.get());
         QVERIFY(port);

@@ -40,11 +40,11 @@ bool menusEnabled(const MainWindow& w) {
 // Idle: Play, Begin, End and Record enabled, Stop not, no loop.
 void verifyIdle(const MainWindow& w) {
     QVERIFY(!w.recorder().loopState().loopActive);
-    QVERIFY(w.recorderPanel().playButton->isEnabled());
-    QVERIFY(!w.recorderPanel().stopButton->isEnabled());
-    QVERIFY(w.recorderPanel().beginButton->isEnabled());
-    QVERIFY(w.recorderPanel().recordButton->isEnabled());
-    QVERIFY(w.recorderPanel().endButton->isEnabled());
+    QVERIFY(button(w, "playButton")->isEnabled());
+    QVERIFY(!button(w, "stopButton")->isEnabled());
+    QVERIFY(button(w, "beginButton")->isEnabled());
+    QVERIFY(button(w, "recordButton")->isEnabled());
+    QVERIFY(button(w, "endButton")->isEnabled());
     QVERIFY(menusEnabled(w));
 }
 
@@ -60,10 +60,10 @@ class WindowLoopsTest : public QObject {
         fillRecords(w, 2, 50);
         const auto start = f.pacer.tickCount();
         auto shown = [&] {
-            const RecorderPanel& p = w.recorderPanel();
-            return std::vector<bool>{p.playButton->isEnabled(),   p.stopButton->isEnabled(),
-                                     p.beginButton->isEnabled(),  p.endButton->isEnabled(),
-                                     p.recordButton->isEnabled(), menusEnabled(w)};
+            return std::vector<bool>{
+                button(w, "playButton")->isEnabled(),   button(w, "stopButton")->isEnabled(),
+                button(w, "beginButton")->isEnabled(),  button(w, "endButton")->isEnabled(),
+                button(w, "recordButton")->isEnabled(), menusEnabled(w)};
         };
         std::vector<std::vector<bool>> seen;
         bool popupLive = false;
@@ -101,9 +101,9 @@ class WindowLoopsTest : public QObject {
             w.menus().popupAddFromFileAction->trigger();
             QCOMPARE(w.recorder().recordCount(), 1);
             QVERIFY(!menusEnabled(w));  // still stopping
-            QVERIFY(w.recorderPanel().playButton->isEnabled());
-            QVERIFY(w.recorderPanel().beginButton->isEnabled());
-            QVERIFY(w.recorderPanel().endButton->isEnabled());
+            QVERIFY(button(w, "playButton")->isEnabled());
+            QVERIFY(button(w, "beginButton")->isEnabled());
+            QVERIFY(button(w, "endButton")->isEnabled());
             checked = true;
         });
         w.play();
@@ -115,7 +115,7 @@ class WindowLoopsTest : public QObject {
         WindowFixture f;
         MainWindow& w = *f.window;
         fillRecords(w, 3, 10);
-        w.recorderPanel().loopBox->setChecked(true);
+        loopBox(w)->setChecked(true);
         f.connect();
         w.show();
         const auto start = f.pacer.tickCount();
@@ -138,9 +138,8 @@ class WindowLoopsTest : public QObject {
             f.dialogs.fileNames.push_back(path);
             w.menus().popupAddFromFileAction->trigger();
             // Playback keeps its buttons off while it runs.
-            QVERIFY(!w.recorderPanel().playButton->isEnabled() &&
-                    !w.recorderPanel().beginButton->isEnabled() &&
-                    !w.recorderPanel().endButton->isEnabled());
+            QVERIFY(!button(w, "playButton")->isEnabled() &&
+                    !button(w, "beginButton")->isEnabled() && !button(w, "endButton")->isEnabled());
         });
         w.play();
         QCOMPARE(framesByChannel1(portOf(w)), (std::vector<int>{110, 120, 200}));
@@ -162,7 +161,7 @@ class WindowLoopsTest : public QObject {
         fillRecords(w, 2, 5);
         w.copyRecord();
         auto offered = [&] {
-            return std::pair{w.recorderPanel().pasteButton->isEnabled(),
+            return std::pair{button(w, "pasteButton")->isEnabled(),
                              w.menus().pasteAction->isEnabled()};
         };
         QCOMPARE(offered(), std::pair(true, true));
@@ -204,13 +203,13 @@ class WindowLoopsTest : public QObject {
         fillRecords(w, 2, 5);
         w.show();
         QVERIFY(QTest::qWaitForWindowActive(&w));
-        QPushButton* start = record ? w.recorderPanel().recordButton : w.recorderPanel().playButton;
+        QPushButton* start = record ? button(w, "recordButton") : button(w, "playButton");
         QWidget* focused = nullptr;
         int delay = 0;
         f.pacer.at(f.pacer.tickCount() + 40, [&] {
             focused = QApplication::focusWidget();
             QTest::keyClick(focused, Qt::Key_Up);  // a stray arrow
-            delay = w.recorderPanel().delayField->value();
+            delay = delayField(w)->value();
             w.stop();
         });
         if (byKey) {
@@ -219,7 +218,7 @@ class WindowLoopsTest : public QObject {
         } else {
             QTest::mouseClick(start, Qt::LeftButton);
         }
-        QCOMPARE(focused, static_cast<QWidget*>(w.recorderPanel().stopButton));
+        QCOMPARE(focused, static_cast<QWidget*>(button(w, "stopButton")));
         QCOMPARE(delay, 1);
     }
 
@@ -228,7 +227,7 @@ class WindowLoopsTest : public QObject {
         MainWindow& w = *f.window;
         f.connect();
         w.show();
-        w.recorderPanel().delayField->setValue(10);
+        delayField(w)->setValue(10);
         // The record captured so far is unsaved: the user closes without saving.
         f.dialogs.answers.push_back(DialogService::Answer::No);
         const auto start = f.pacer.tickCount();

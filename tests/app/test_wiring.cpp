@@ -84,7 +84,7 @@ std::vector<Wire> wires() {
 
     editing(
         w, "new", "newButton", "newAction", "popupNewAction", ctrl(Qt::Key_N),
-        [](WindowFixture& f) { f.window->recorderPanel().delayField->setValue(7); },
+        [](WindowFixture& f) { delayField(*f.window)->setValue(7); },
         [](WindowFixture& f) {
             QCOMPARE(count(f), 4);
             QCOMPARE(row(f), 2);
@@ -131,7 +131,7 @@ std::vector<Wire> wires() {
         });
 
     // The delay field's write-back is a step no other command can make.
-    auto stepTheDelay = [](WindowFixture& f) { f.window->recorderPanel().delayField->stepUp(); };
+    auto stepTheDelay = [](WindowFixture& f) { delayField(*f.window)->stepUp(); };
     editing(w, "undo", {}, "undoAction", "popupUndoAction", ctrl(Qt::Key_Z), stepTheDelay,
             [](WindowFixture& f) {
                 QCOMPARE(count(f), 3);
@@ -295,9 +295,8 @@ class WiringTest : public QObject {
                 auto* action = w.findChild<QAction*>(wire.objectName);
                 QVERIFY2(action, qPrintable(wire.objectName));
                 QVERIFY(action->shortcuts().contains(wire.key));  // a key the item shows
-                QWidget* focus = wire.how == How::GridKey
-                                     ? static_cast<QWidget*>(w.recorderPanel().recordView)
-                                     : w.recorderPanel().loopBox;
+                QWidget* focus =
+                    wire.how == How::GridKey ? static_cast<QWidget*>(recordView(w)) : loopBox(w);
                 focus->setFocus();
                 QTest::keySequence(focus, wire.key);
                 break;
@@ -355,7 +354,7 @@ class WiringTest : public QObject {
         WindowFixture f;
         MainWindow& w = *f.window;
         fillRecords(w, 1);
-        w.recorderPanel().loopBox->setChecked(true);
+        loopBox(w)->setChecked(true);
         const auto start = f.pacer.tickCount();
         f.pacer.at(start + 40, [&] {
             auto* stop = w.findChild<QPushButton*>(QStringLiteral("stopButton"));

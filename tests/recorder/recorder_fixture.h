@@ -12,7 +12,7 @@
 
 namespace velmora::test {
 
-class FakeRecorderHost final : public RecorderHost {
+class FakeRecorderHost final : public RecorderHost, public MotionDesk {
   public:
     explicit FakeRecorderHost(VirtualPacer& pacer) : pacer_(pacer) {}
 
@@ -47,9 +47,9 @@ class FakeRecorderHost final : public RecorderHost {
         delay = limited;
         if (recorder) recorder->writeDelayBack(delay);
     }
-    void setSliderPosition(int channel, int position) override {
+    void loadSliderValue(int channel, int value) override {
         ++sliderPositionsSet;
-        sliders[std::size_t(channel - 1)] = valueOfPosition(position);
+        sliders[std::size_t(channel - 1)] = value;
     }
     bool portOpen() const override { return port; }
     void sendRecordFrame(const ChannelValues& values) override {
@@ -59,7 +59,6 @@ class FakeRecorderHost final : public RecorderHost {
     void sendSliderPositions() override {
         if (port) frames.push_back({pacer_.tickCount(), sliders, false, currentRow()});
     }
-    void showRecorderState() override { ++statesShown; }
 
     // Channel 1 of every frame as the frame carries it: the odd unit dropped.
     std::vector<int> channel1s() const {
@@ -82,9 +81,12 @@ class FakeRecorderHost final : public RecorderHost {
 struct RecorderFixture {
     VirtualPacer pacer;
     FakeRecorderHost host{pacer};
-    Recorder recorder{pacer, host};
+    Recorder recorder{pacer, host, host};
 
-    RecorderFixture() { host.recorder = &recorder; }
+    RecorderFixture() {
+        host.recorder = &recorder;
+        QObject::connect(&recorder, &Recorder::stateChanged, [this] { ++host.statesShown; });
+    }
 
     void connect() { host.port = true; }
     // n records as a loaded file would bring them: channel c of record k is

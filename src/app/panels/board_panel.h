@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QGroupBox>
+#include <array>
 
 class QPushButton;
 
@@ -14,15 +15,24 @@ class BoardPanel : public QGroupBox {
   public:
     explicit BoardPanel(QWidget* parent);
 
-    QPushButton* recorderToggleButton = nullptr;  // "Ukryj rejestrator" / "Pokaż rejestrator"
-    QPushButton* downloadButton = nullptr;        // "Wczytaj": board to table
-    QPushButton* uploadButton = nullptr;          // "Ładuj": table to board
+    // The tab order through the panel.
+    std::array<QWidget*, 3> tabOrder() const;
 
     // The transfers work only over an open port.
     void showConnected(bool connected);
     // The recorder panel is shown: the toggle offers to hide it.
     bool recorderShown() const;
     void showRecorderShown(bool shown);
+
+  signals:
+    void recorderToggleClicked();
+    void downloadClicked();
+    void uploadClicked();
+
+  private:
+    QPushButton* recorderToggleButton_ = nullptr;  // "Ukryj rejestrator" / "Pokaż rejestrator"
+    QPushButton* downloadButton_ = nullptr;        // "Wczytaj": board to table
+    QPushButton* uploadButton_ = nullptr;          // "Ładuj": table to board
 };
 
 }  // namespace velmora

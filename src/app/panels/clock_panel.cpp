@@ -27,25 +27,26 @@ ClockPanel::ClockPanel(QWidget* parent) : QFrame(parent) {
     // (16, 3), as at (506, 8) in the window.
     setObjectName(QStringLiteral("clockFrame"));
     setFrameStyle(QFrame::Box | QFrame::Sunken);
-    clockLabel = place(new QLabel(QStringLiteral("Zegar"), this), 16, 3, 101, 25);
-    clockLabel->setObjectName(QStringLiteral("clockLabel"));
-    clockLabel->setAlignment(Qt::AlignCenter);
-    QFont font = clockLabel->font();
+    clockLabel_ = place(new QLabel(QStringLiteral("Zegar"), this), 16, 3, 101, 25);
+    clockLabel_->setObjectName(QStringLiteral("clockLabel"));
+    clockLabel_->setAlignment(Qt::AlignCenter);
+    QFont font = clockLabel_->font();
     font.setPixelSize(23);
     font.setBold(true);
-    clockLabel->setFont(font);
-    QPalette palette = clockLabel->palette();
+    clockLabel_->setFont(font);
+    QPalette palette = clockLabel_->palette();
     palette.setColor(QPalette::WindowText, QColor(0, 0, 128));
-    clockLabel->setPalette(palette);
+    clockLabel_->setPalette(palette);
 
-    clockTimer = new QTimer(this);
-    clockTimer->setObjectName(QStringLiteral("clockTimer"));
-    clockTimer->setInterval(kRefreshMs);
-    clockTimer->start();
+    clockTimer_ = new QTimer(this);
+    clockTimer_->setObjectName(QStringLiteral("clockTimer"));
+    clockTimer_->setInterval(kRefreshMs);
+    connect(clockTimer_, &QTimer::timeout, this, &ClockPanel::refreshDue);
+    clockTimer_->start();
 }
 
 void ClockPanel::showTime(const QTime& time) {
-    clockLabel->setText(clockText(time.hour(), time.minute(), time.second()));
+    clockLabel_->setText(clockText(time.hour(), time.minute(), time.second()));
 }
 
 }  // namespace velmora

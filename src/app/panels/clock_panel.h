@@ -19,10 +19,15 @@ class ClockPanel : public QFrame {
   public:
     explicit ClockPanel(QWidget* parent);
 
-    QLabel* clockLabel = nullptr;
-    QTimer* clockTimer = nullptr;
-
     void showTime(const QTime& time);
+
+  signals:
+    // Time to show the time afresh.
+    void refreshDue();
+
+  private:
+    QLabel* clockLabel_ = nullptr;
+    QTimer* clockTimer_ = nullptr;
 };
 
 }  // namespace velmora

@@ -22,29 +22,35 @@ ConnectionPanel::ConnectionPanel(QWidget* parent)
         const QString name = QStringLiteral("COM%1").arg(i + 1);
         auto* button = place(new PortButton(name, this), kPortAt[i].x(), kPortAt[i].y(), 57, 17);
         button->setObjectName(QStringLiteral("portButton%1").arg(i + 1));
-        portButtons[std::size_t(i)] = button;
+        portButtons_[std::size_t(i)] = button;
     }
-    portButtons[0]->setChecked(true);
-    connectButton = placeButton(this, QStringLiteral("connectButton"), kConnect, 10, 88, 113, 29);
+    portButtons_[0]->setChecked(true);
+    connectButton_ = placeButton(this, QStringLiteral("connectButton"), kConnect, 10, 88, 113, 29);
+    connect(connectButton_, &QPushButton::clicked, this, &ConnectionPanel::connectClicked);
 }
 
-QString ConnectionPanel::disconnectCaption() {
-    return kDisconnect;
+bool ConnectionPanel::offersDisconnect() const {
+    // Deliberate: the caption is the only record of whether a port is open.
+    return connectButton_->text() == kDisconnect;
+}
+
+std::array<QWidget*, ConnectionPanel::kPortCount + 1> ConnectionPanel::tabOrder() const {
+    return {portButtons_[0], portButtons_[1], portButtons_[2], portButtons_[3], connectButton_};
 }
 
 QString ConnectionPanel::selectedPort() const {
-    for (const PortButton* button : portButtons)
+    for (const PortButton* button : portButtons_)
         if (button->isChecked()) return button->text();
     return {};
 }
 
 void ConnectionPanel::showConnected(bool connected) {
-    connectButton->setText(connected ? kDisconnect : kConnect);
-    for (auto* button : portButtons) button->setEnabled(!connected);
+    connectButton_->setText(connected ? kDisconnect : kConnect);
+    for (auto* button : portButtons_) button->setEnabled(!connected);
 }
 
 void ConnectionPanel::setToolTipSource(std::function<QString(const QString&)> source) {
-    for (PortButton* button : portButtons) {
+    for (PortButton* button : portButtons_) {
         const QString name = button->text();
         button->toolTipText = [source, name] { return source(name); };
     }

@@ -19,18 +19,25 @@ class ConnectionPanel : public QGroupBox {
 
     explicit ConnectionPanel(QWidget* parent);
 
-    std::array<PortButton*, kPortCount> portButtons{};
-    QPushButton* connectButton = nullptr;
+    // The port buttons, then the connect button: the tab order through it.
+    std::array<QWidget*, kPortCount + 1> tabOrder() const;
 
     // "COM1".."COM4" for the first port button that is selected, or empty.
     QString selectedPort() const;
+    // The connect button offers to disconnect.
+    bool offersDisconnect() const;
     // Connected: the button offers to disconnect and the port buttons are
     // held; otherwise the other way round.
     void showConnected(bool connected);
-    // The caption that means a port is open.
-    static QString disconnectCaption();
     // Asked for the tool tip of the port named "COM1".."COM4" as it shows.
     void setToolTipSource(std::function<QString(const QString& portName)> source);
+
+  signals:
+    void connectClicked();
+
+  private:
+    std::array<PortButton*, kPortCount> portButtons_{};
+    QPushButton* connectButton_ = nullptr;
 };
 
 }  // namespace velmora

@@ -54,65 +54,135 @@ RecorderPanel::RecorderPanel(QWidget* parent, RecordGrid& grid)
     placeLabel(this, QStringLiteral("recordCountLabel"), QStringLiteral("Recordy"), 514, 56, 40,
                13);
 
-    recordView = place(new RecordView(this, grid_), 8, 16, 430, 105);
-    recordView->setObjectName(QStringLiteral("recordView"));
-    recordView->setModel(model_.get());
-    recordView->cornerText = model_->headerCornerText();
-    follower_ = std::make_unique<HighlightFollower>(recordView);
+    recordView_ = place(new RecordView(this, grid_), 8, 16, 430, 105);
+    recordView_->setObjectName(QStringLiteral("recordView"));
+    recordView_->setModel(model_.get());
+    recordView_->cornerText = model_->headerCornerText();
+    follower_ = std::make_unique<HighlightFollower>(recordView_);
     grid_.setListener(follower_.get());
-    recordView->showCurrentRow(grid_.row());
+    recordView_->showCurrentRow(grid_.row());
     // Qt moves or drops the highlight when rows come and go; the current row
     // is the grid's, so put the highlight back on it.
-    auto rehighlight = [this] { recordView->showCurrentRow(grid_.row()); };
+    auto rehighlight = [this] { recordView_->showCurrentRow(grid_.row()); };
     connect(model_.get(), &QAbstractItemModel::rowsInserted, this, rehighlight);
     connect(model_.get(), &QAbstractItemModel::rowsRemoved, this, rehighlight);
     connect(model_.get(), &QAbstractItemModel::modelReset, this, rehighlight);
 
-    newButton = editButton(this, QStringLiteral("newButton"), QStringLiteral("Nowy"),
-                           QStringLiteral("Ctrl+N"), 444, 74);
-    deleteButton = editButton(this, QStringLiteral("deleteButton"), QStringLiteral("Kasuj"),
-                              QStringLiteral("Ctrl+D"), 444, 100);
-    copyButton = editButton(this, QStringLiteral("copyButton"), QStringLiteral("Kopiuj"),
-                            QStringLiteral("Ctrl+C"), 488, 74);
-    pasteButton = editButton(this, QStringLiteral("pasteButton"), QStringLiteral("Wklej"),
-                             QStringLiteral("Ctrl+V"), 576, 74);
+    newButton_ = editButton(this, QStringLiteral("newButton"), QStringLiteral("Nowy"),
+                            QStringLiteral("Ctrl+N"), 444, 74);
+    deleteButton_ = editButton(this, QStringLiteral("deleteButton"), QStringLiteral("Kasuj"),
+                               QStringLiteral("Ctrl+D"), 444, 100);
+    copyButton_ = editButton(this, QStringLiteral("copyButton"), QStringLiteral("Kopiuj"),
+                             QStringLiteral("Ctrl+C"), 488, 74);
+    pasteButton_ = editButton(this, QStringLiteral("pasteButton"), QStringLiteral("Wklej"),
+                              QStringLiteral("Ctrl+V"), 576, 74);
     // Deliberate: the hint says Ctrl+T while both menus put Cut on Ctrl+X.
-    cutButton = editButton(this, QStringLiteral("cutButton"), QStringLiteral("Wytnij"),
-                           QStringLiteral("Ctrl+T"), 532, 74);
-    playButton = pictureButton(this, QStringLiteral("playButton"), Picture::Play,
-                               QStringLiteral("Play"), 572, 100, 19, 21);
-    stopButton = pictureButton(this, QStringLiteral("stopButton"), Picture::Stop,
-                               QStringLiteral("Stop"), 546, 100, 21, 21);
-    beginButton = pictureButton(this, QStringLiteral("beginButton"), Picture::Begin,
-                                QStringLiteral("Begin"), 494, 100, 21, 21);
-    recordButton = pictureButton(this, QStringLiteral("recordButton"), Picture::Record,
-                                 QStringLiteral("Record"), 596, 100, 21, 21);
-    endButton = pictureButton(this, QStringLiteral("endButton"), Picture::End,
-                              QStringLiteral("End"), 520, 100, 21, 21);
-    delayField = place(new DelayField(this), 508, 24, 67, 22);
-    delayField->setObjectName(QStringLiteral("delayField"));
-    recordCountField = place(new QLineEdit(QStringLiteral("0"), this), 558, 52, 57, 21);
-    recordCountField->setObjectName(QStringLiteral("recordCountField"));
-    recordCountField->setReadOnly(true);
-    recordCountField->setEnabled(false);
-    loopBox = place(new QCheckBox(QStringLiteral("Pętla"), this), 444, 56, 53, 13);
-    loopBox->setObjectName(QStringLiteral("loopBox"));
+    cutButton_ = editButton(this, QStringLiteral("cutButton"), QStringLiteral("Wytnij"),
+                            QStringLiteral("Ctrl+T"), 532, 74);
+    playButton_ = pictureButton(this, QStringLiteral("playButton"), Picture::Play,
+                                QStringLiteral("Play"), 572, 100, 19, 21);
+    stopButton_ = pictureButton(this, QStringLiteral("stopButton"), Picture::Stop,
+                                QStringLiteral("Stop"), 546, 100, 21, 21);
+    beginButton_ = pictureButton(this, QStringLiteral("beginButton"), Picture::Begin,
+                                 QStringLiteral("Begin"), 494, 100, 21, 21);
+    recordButton_ = pictureButton(this, QStringLiteral("recordButton"), Picture::Record,
+                                  QStringLiteral("Record"), 596, 100, 21, 21);
+    endButton_ = pictureButton(this, QStringLiteral("endButton"), Picture::End,
+                               QStringLiteral("End"), 520, 100, 21, 21);
+    delayField_ = place(new DelayField(this), 508, 24, 67, 22);
+    delayField_->setObjectName(QStringLiteral("delayField"));
+    recordCountField_ = place(new QLineEdit(QStringLiteral("0"), this), 558, 52, 57, 21);
+    recordCountField_->setObjectName(QStringLiteral("recordCountField"));
+    recordCountField_->setReadOnly(true);
+    recordCountField_->setEnabled(false);
+    loopBox_ = place(new QCheckBox(QStringLiteral("Pętla"), this), 444, 56, 53, 13);
+    loopBox_->setObjectName(QStringLiteral("loopBox"));
 
-    QWidget* tabOrder[] = {recordView, newButton,  deleteButton,     copyButton,  pasteButton,
-                           cutButton,  playButton, stopButton,       beginButton, recordButton,
-                           endButton,  delayField, recordCountField, loopBox};
+    QWidget* tabOrder[] = {recordView_, newButton_,  deleteButton_,     copyButton_,  pasteButton_,
+                           cutButton_,  playButton_, stopButton_,       beginButton_, recordButton_,
+                           endButton_,  delayField_, recordCountField_, loopBox_};
     for (std::size_t i = 1; i < std::size(tabOrder); ++i) setTabOrder(tabOrder[i - 1], tabOrder[i]);
     showState(ControlStates{}, 0, false);
+
+    connect(delayField_, &QSpinBox::valueChanged, this, &RecorderPanel::delayChanged);
+    connect(delayField_, &DelayField::released, this, &RecorderPanel::delayReleased);
+    connect(recordView_, &RecordView::rowPressed, this, &RecorderPanel::rowPressed);
+    connect(recordView_, &RecordView::rowReleased, this, &RecorderPanel::rowReleased);
+    connect(recordView_, &RecordView::rowKeyMoved, this, &RecorderPanel::rowKeyMoved);
+    connect(recordView_, &RecordView::popupRequested, this, &RecorderPanel::popupRequested);
 }
 
 RecorderPanel::~RecorderPanel() {
     grid_.setListener(nullptr);
 }
 
+QPushButton* RecorderPanel::button(Button which) const {
+    switch (which) {
+        case Button::New:
+            return newButton_;
+        case Button::Delete:
+            return deleteButton_;
+        case Button::Copy:
+            return copyButton_;
+        case Button::Paste:
+            return pasteButton_;
+        case Button::Cut:
+            return cutButton_;
+        case Button::Play:
+            return playButton_;
+        case Button::Stop:
+            return stopButton_;
+        case Button::Begin:
+            return beginButton_;
+        case Button::End:
+            return endButton_;
+        case Button::Record:
+            return recordButton_;
+    }
+    return nullptr;
+}
+
+void RecorderPanel::onClicked(Button which, std::function<void()> command) {
+    connect(button(which), &QPushButton::clicked, this, std::move(command));
+}
+
+int RecorderPanel::delayTicks() const {
+    return delayField_->value();
+}
+
+void RecorderPanel::setDelayTicks(int ticks) {
+    delayField_->setValue(ticks);
+}
+
+bool RecorderPanel::loopTicked() const {
+    return loopBox_->isChecked();
+}
+
+void RecorderPanel::setLoopTicked(bool ticked) {
+    loopBox_->setChecked(ticked);
+}
+
+QWidget* RecorderPanel::firstInTabOrder() const {
+    return recordView_;
+}
+
+QWidget* RecorderPanel::lastInTabOrder() const {
+    return loopBox_;
+}
+
+bool RecorderPanel::tableHasFocus() const {
+    return recordView_->hasFocus();
+}
+
+QPoint RecorderPanel::tablePointOnScreen(const QPoint& inRows) const {
+    return recordView_->viewport()->mapToGlobal(inRows);
+}
+
 void RecorderPanel::showState(const ControlStates& controls, int recordCount, bool canPaste) {
     const std::pair<QPushButton*, bool> transport[] = {
-        {playButton, controls.play}, {stopButton, controls.stop},     {beginButton, controls.begin},
-        {endButton, controls.end},   {recordButton, controls.record},
+        {playButton_, controls.play},     {stopButton_, controls.stop},
+        {beginButton_, controls.begin},   {endButton_, controls.end},
+        {recordButton_, controls.record},
     };
     // A focused button that is disabled hands the focus on along the tab
     // order to the next enabled control; past the transport buttons that is
@@ -123,11 +193,11 @@ void RecorderPanel::showState(const ControlStates& controls, int recordCount, bo
     for (const auto& [button, enabled] : transport)
         if (enabled) button->setEnabled(true);
     for (const auto& [button, enabled] : transport)
-        if (button == focused && !enabled && controls.stop) stopButton->setFocus();
+        if (button == focused && !enabled && controls.stop) stopButton_->setFocus();
     for (const auto& [button, enabled] : transport)
         if (!enabled) button->setEnabled(false);
-    pasteButton->setEnabled(canPaste);
-    recordCountField->setText(QString::number(recordCount));
+    pasteButton_->setEnabled(canPaste);
+    recordCountField_->setText(QString::number(recordCount));
 }
 
 }  // namespace velmora

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QGroupBox>
+#include <functional>
 #include <memory>
 
 #include "recorder/loop_state.h"
@@ -22,34 +23,66 @@ class RecordView;
 class RecorderPanel : public QGroupBox {
     Q_OBJECT
   public:
+    // The panel's buttons, by what they run.
+    enum class Button { New, Delete, Copy, Paste, Cut, Play, Stop, Begin, End, Record };
+
     RecorderPanel(QWidget* parent, RecordGrid& grid);
     ~RecorderPanel() override;
 
-    RecordView* recordView = nullptr;
-    QPushButton* newButton = nullptr;
-    QPushButton* deleteButton = nullptr;
-    QPushButton* copyButton = nullptr;
-    QPushButton* pasteButton = nullptr;
-    QPushButton* cutButton = nullptr;
-    QPushButton* playButton = nullptr;
-    QPushButton* stopButton = nullptr;
-    QPushButton* beginButton = nullptr;
-    QPushButton* endButton = nullptr;
-    QPushButton* recordButton = nullptr;
-    DelayField* delayField = nullptr;
-    QLineEdit* recordCountField = nullptr;
-    QCheckBox* loopBox = nullptr;
+    // Runs `command` whenever `button` is clicked.
+    void onClicked(Button button, std::function<void()> command);
+
+    // The delay field, in 20 ms ticks; set, it limits the value to 1..65000
+    // and, when the value changes, emits delayChanged() before returning.
+    int delayTicks() const;
+    void setDelayTicks(int ticks);
+    bool loopTicked() const;
+    void setLoopTicked(bool ticked);
+
+    // Where the keyboard enters and leaves the panel along the tab order.
+    QWidget* firstInTabOrder() const;
+    QWidget* lastInTabOrder() const;
+    bool tableHasFocus() const;
+    // Where the pop-up menu opens over the table, given a point of its rows.
+    QPoint tablePointOnScreen(const QPoint& inRows) const;
 
     // The transport buttons as the loops and the table allow, the count,
     // and Paste once something was copied.
     void showState(const ControlStates& controls, int recordCount, bool canPaste);
 
+  signals:
+    void delayChanged(int ticks);
+    // A press or hold of the delay field's arrows (key or mouse) ended.
+    void delayReleased();
+    // The user's side of the table, for the grid (rows 1-based): a left
+    // press on a record, its release, a keyboard move.
+    void rowPressed(int row);
+    void rowReleased();
+    void rowKeyMoved(int row);
+    // A right click on the table, at this point of the screen.
+    void popupRequested(const QPoint& globalPos);
+
   private:
     class HighlightFollower;
+    QPushButton* button(Button which) const;
 
     RecordGrid& grid_;
     std::unique_ptr<RecordTableModel> model_;
     std::unique_ptr<HighlightFollower> follower_;
+    RecordView* recordView_ = nullptr;
+    QPushButton* newButton_ = nullptr;
+    QPushButton* deleteButton_ = nullptr;
+    QPushButton* copyButton_ = nullptr;
+    QPushButton* pasteButton_ = nullptr;
+    QPushButton* cutButton_ = nullptr;
+    QPushButton* playButton_ = nullptr;
+    QPushButton* stopButton_ = nullptr;
+    QPushButton* beginButton_ = nullptr;
+    QPushButton* endButton_ = nullptr;
+    QPushButton* recordButton_ = nullptr;
+    DelayField* delayField_ = nullptr;
+    QLineEdit* recordCountField_ = nullptr;
+    QCheckBox* loopBox_ = nullptr;
 };
 
 }  // namespace velmora

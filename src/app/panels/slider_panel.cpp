@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QSignalBlocker>
 
 #include "app/widgets/channel_slider.h"
 #include "app/widgets/placement.h"
@@ -39,34 +40,39 @@ SliderPanel::SliderPanel(QWidget* parent) : QGroupBox(QStringLiteral("Suwaki"), 
         bold.setBold(true);
         readout->setFont(bold);
 
-        sliders[std::size_t(i)] = slider;
-        recBoxes[std::size_t(i)] = rec;
-        readouts[std::size_t(i)] = readout;
-        connect(slider, &ChannelSlider::moved, this,
-                [this, channel] { emit sliderMoved(channel); });
+        sliders_[std::size_t(i)] = slider;
+        readouts_[std::size_t(i)] = readout;
+        connect(slider, &ChannelSlider::moved, this, [this, slider, channel] {
+            const int value = valueOfPosition(slider->position());
+            showReadout(channel, value);
+            emit sliderMoved(channel, value);
+        });
+        connect(rec, &QCheckBox::toggled, this,
+                [this, channel](bool ticked) { emit recToggled(channel, ticked); });
         connect(slider, &ChannelSlider::released, this, &SliderPanel::sliderReleased);
         if (previousSlider) setTabOrder(previousSlider, slider);
         previousSlider = slider;
     }
 }
 
-ChannelValues SliderPanel::values() const {
-    ChannelValues values{};
-    for (std::size_t i = 0; i < values.size(); ++i)
-        values[i] = valueOfPosition(sliders[i]->position());
-    return values;
+QWidget* SliderPanel::lastSlider() const {
+    return sliders_.back();
 }
 
-RecFlags SliderPanel::recFlags() const {
-    RecFlags flags{};
-    for (std::size_t i = 0; i < flags.size(); ++i) flags[i] = recBoxes[i]->isChecked();
-    return flags;
+void SliderPanel::showValue(int channel, int value) {
+    ChannelSlider* slider = sliders_[std::size_t(channel - 1)];
+    {
+        // The value comes from the sliders' state: it must not come back.
+        const QSignalBlocker quiet(slider);
+        slider->setPosition(positionOfValue(value));
+    }
+    showReadout(channel, value);
 }
 
 void SliderPanel::showReadout(int channel, int value) {
     const QChar point = QLocale().decimalPoint().at(0);
     const QString number = readoutNumber(value, point);
-    QLineEdit* readout = readouts[std::size_t(channel - 1)];
+    QLineEdit* readout = readouts_[std::size_t(channel - 1)];
     QPalette pal = readout->palette();
     pal.setColor(QPalette::Text,
                  readoutIsRed(number, point) ? QColor(Qt::red) : palette().color(QPalette::Text));

@@ -4,7 +4,6 @@
 #include <array>
 
 #include "core/channels.h"
-#include "recorder/record_grid.h"
 
 class QCheckBox;
 class QLineEdit;
@@ -14,28 +13,35 @@ namespace velmora {
 class ChannelSlider;
 
 // The eight channel columns ("Suwaki"): a slider, its REC box and its
-// pulse-width read-out each, in a frame under the channel's label.
+// pulse-width read-out each, in a frame under the channel's label. The
+// panel shows values; the sliders' state is the motion library's.
 class SliderPanel : public QGroupBox {
     Q_OBJECT
   public:
     explicit SliderPanel(QWidget* parent);
 
-    // Channel 1 first.
-    std::array<ChannelSlider*, kChannelCount> sliders{};
-    std::array<QCheckBox*, kChannelCount> recBoxes{};
-    std::array<QLineEdit*, kChannelCount> readouts{};
+    // The last slider along the tab order.
+    QWidget* lastSlider() const;
+    // A value the program set: the slider stands there and the read-out
+    // shows it, and no sliderMoved() follows.
+    void showValue(int channel, int value);
 
-    ChannelValues values() const;
-    RecFlags recFlags() const;
+  signals:
+    // The user moved a slider (channel 1..8), or the program set it where it
+    // did not stand: its value, which the read-out already shows.
+    void sliderMoved(int channel, int value);
+    // A drag or a key press on a slider ended.
+    void sliderReleased();
+    void recToggled(int channel, bool ticked);
+
+  private:
     // The channel's pulse width in milliseconds, red at 1.5 ms, at 1 ms or
     // less and at 2 ms or more.
     void showReadout(int channel, int value);
 
-  signals:
-    // A slider notified a move (channel 1..8).
-    void sliderMoved(int channel);
-    // A drag or a key press on a slider ended.
-    void sliderReleased();
+    // Channel 1 first.
+    std::array<ChannelSlider*, kChannelCount> sliders_{};
+    std::array<QLineEdit*, kChannelCount> readouts_{};
 };
 
 }  // namespace velmora

@@ -69,13 +69,6 @@ void RecordView::showCurrentRow(int row) {
     scrollTo(index);
 }
 
-void RecordView::run(const std::function<void()>& action) {
-    if (runGuarded)
-        runGuarded(action);
-    else
-        action();
-}
-
 int RecordView::gridRowAt(const QPoint& pos) const {
     const QModelIndex index = indexAt(pos);
     return index.isValid() ? index.row() + 1 : 0;
@@ -98,7 +91,7 @@ void RecordView::mousePressEvent(QMouseEvent* event) {
         selectRange(anchor_, row);
         return;
     }
-    run([this, row] { grid_.userPress(row); });
+    emit rowPressed(row);
 }
 
 void RecordView::mouseMoveEvent(QMouseEvent* event) {
@@ -111,7 +104,7 @@ void RecordView::mouseMoveEvent(QMouseEvent* event) {
 void RecordView::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton || !pressed_) return;
     pressed_ = false;
-    run([this] { grid_.userRelease(); });
+    emit rowReleased();
 }
 
 void RecordView::mouseDoubleClickEvent(QMouseEvent* event) {
@@ -148,11 +141,11 @@ void RecordView::keyPressEvent(QKeyEvent* event) {
             return;
     }
     target = std::clamp(target, 1, rows);
-    if (target != grid_.row()) run([this, target] { grid_.userKeyMove(target); });
+    if (target != grid_.row()) emit rowKeyMoved(target);
 }
 
 void RecordView::contextMenuEvent(QContextMenuEvent* event) {
-    if (onContextMenu) onContextMenu(event->globalPos());
+    emit popupRequested(event->globalPos());
 }
 
 }  // namespace velmora

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QTableView>
-#include <functional>
 
 namespace velmora {
 
@@ -20,9 +19,14 @@ class RecordView : public QTableView {
     void showCurrentRow(int row);
     // The text over the number column.
     QString cornerText;
-    std::function<void(const QPoint& globalPos)> onContextMenu;
-    // Runs what a user action sets off, so that an error ends only that action.
-    std::function<void(const std::function<void()>&)> runGuarded;
+
+  signals:
+    // Rows are 1-based: a left press on a record, its release, a keyboard
+    // move to another row.
+    void rowPressed(int row);
+    void rowReleased();
+    void rowKeyMoved(int row);
+    void popupRequested(const QPoint& globalPos);
 
   protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -34,7 +38,6 @@ class RecordView : public QTableView {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
-    void run(const std::function<void()>& action);
     int gridRowAt(const QPoint& pos) const;  // 1-based, 0 when none
     void selectRange(int from, int to);
 

@@ -1,0 +1,34 @@
+#include "motion/frame_road.h"
+
+namespace velmora {
+
+FrameRoad::FrameRoad(SerialLink& link, Pacer& pacer) : link_(link), pacer_(pacer) {}
+
+void FrameRoad::sendLive(const ChannelValues& values) {
+    send(values, false);
+}
+
+void FrameRoad::sendPaced(const ChannelValues& values) {
+    send(values, true);
+}
+
+void FrameRoad::send(const ChannelValues& values, bool paced) {
+    // The only calls of the line's frame senders in the program.
+    if (paced)
+        sendRecordFrame(link_, pacer_, values);
+    else
+        sendPositions(link_, values);
+    if (link_.connected()) last_ = values;
+}
+
+std::optional<ChannelValues> FrameRoad::lastSent() const {
+    // A port closed behind the road's back (a failed open) sent nothing.
+    return link_.connected() ? last_ : std::nullopt;
+}
+
+void FrameRoad::closePort() {
+    closeLink(link_);
+    last_.reset();
+}
+
+}  // namespace velmora

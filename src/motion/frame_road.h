@@ -1,0 +1,44 @@
+#pragma once
+
+#include <optional>
+
+#include "core/channels.h"
+#include "core/pacer.h"
+#include "serial/serial_link.h"
+
+namespace velmora {
+
+// The one way position frames leave the program: the sliders' live frames,
+// playback's paced ones and recording's. It knows the last frame that went
+// to the open port, which is where limits and ramps will take their start.
+class FrameRoad {
+  public:
+    FrameRoad(SerialLink& link, Pacer& pacer);
+    FrameRoad(const FrameRoad&) = delete;
+    FrameRoad& operator=(const FrameRoad&) = delete;
+
+    bool portOpen() const { return link_.connected(); }
+
+    // A live frame: nothing at all without a port; otherwise it returns once
+    // the frame has left the host.
+    void sendLive(const ChannelValues& values);
+    // Playback's frame: lasts at least one 20 ms tick, also without a port,
+    // so that playback keeps its pace.
+    void sendPaced(const ChannelValues& values);
+
+    // The last frame sent to the port that is open now; none before the
+    // first, and none once it closed.
+    std::optional<ChannelValues> lastSent() const;
+
+    // Closes the port; the next port starts with no frame sent.
+    void closePort();
+
+  private:
+    void send(const ChannelValues& values, bool paced);
+
+    SerialLink& link_;
+    Pacer& pacer_;
+    std::optional<ChannelValues> last_;
+};
+
+}  // namespace velmora

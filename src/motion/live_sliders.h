@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QObject>
+
+#include "core/channels.h"
+#include "motion/frame_road.h"
+#include "recorder/recorder.h"
+
+namespace velmora {
+
+// The eight sliders' values and REC flags, the panel's controls only show
+// them. A move goes from here into the current record (with its REC box
+// ticked) and, as a frame of all eight values, onto the frame road; while a
+// loop holds the table it goes nowhere. Loading a record moves the sliders
+// here first, one by one, each change as a move of its own.
+class LiveSliders : public QObject, public MotionDesk {
+    Q_OBJECT
+  public:
+    // The recorder is only kept here: it may be built after the sliders.
+    LiveSliders(FrameRoad& road, Recorder& recorder);
+
+    // The user moved a slider to `value` (channel 1..8). Also a move to the
+    // value it holds sends its frame.
+    void move(int channel, int value);
+    void setRecTicked(int channel, bool ticked);
+
+    // MotionDesk: the recorder's side.
+    ChannelValues sliderValues() const override { return values_; }
+    RecFlags recFlags() const override { return rec_; }
+    void loadSliderValue(int channel, int value) override;
+    bool portOpen() const override { return road_.portOpen(); }
+    void sendRecordFrame(const ChannelValues& values) override { road_.sendPaced(values); }
+    void sendSliderPositions() override { road_.sendLive(values_); }
+
+  signals:
+    // A record loaded a new value into a slider: the panel shows it.
+    void valueLoaded(int channel, int value);
+
+  private:
+    void writeAndSend(int channel, int value);
+
+    FrameRoad& road_;
+    Recorder& recorder_;
+    ChannelValues values_;
+    RecFlags rec_{};
+};
+
+}  // namespace velmora
