@@ -22,7 +22,7 @@ inline bool connectToSim(test::SimProcess& sim, const QStringList& args, SerialL
         return false;
     }
     std::string why;
-    if (!openLink(link, openQtSerialPort, sim.device(), why)) {
+    if (!link.open(openQtSerialPort, sim.device(), why)) {
         std::fprintf(stderr, "connect: %s\n", why.c_str());
         return false;
     }

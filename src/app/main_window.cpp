@@ -45,6 +45,7 @@ MainWindow::MainWindow(WindowServices services)
     : services_(std::move(services)),
       pacer_(*services_.pacer),
       dialogs_(*services_.dialogs),
+      link_(pacer_),
       recorder_(pacer_, *this) {
     setObjectName(QStringLiteral("mainWindow"));
     setWindowTitle(QStringLiteral("Program obsługi Velmora"));
@@ -74,7 +75,6 @@ MainWindow::MainWindow(WindowServices services)
 MainWindow::~MainWindow() {
     // The panels show the recorder's table: they go before it does.
     delete takeCentralWidget();
-    closeLink(link_);
 }
 
 void MainWindow::buildPanels() {
@@ -234,11 +234,11 @@ bool MainWindow::portOpen() const {
 }
 
 void MainWindow::sendRecordFrame(const ChannelValues& values) {
-    velmora::sendRecordFrame(link_, pacer_, values);
+    link_.sendRecordFrame(values);
 }
 
 void MainWindow::sendSliderPositions() {
-    sendPositions(link_, sliderPanel_->values());
+    link_.sendPositions(sliderPanel_->values());
 }
 
 void MainWindow::showRecorderState() {

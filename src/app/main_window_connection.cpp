@@ -19,25 +19,25 @@ void MainWindow::toggleConnection() {
     // Deliberate: the button's caption alone tells whether to connect.
     if (connectionPanel_->connectButton->text() == ConnectionPanel::disconnectCaption()) {
         showConnected(false);
-        closeLink(link_);
+        link_.close();
         return;
     }
     showConnected(true);
     const QString chosen = connectionPanel_->selectedPort();
-    if (!chosen.isEmpty()) link_.portName = chosen.toStdString();
-    const std::string device = services_.portNames.resolve(link_.portName);
+    if (!chosen.isEmpty()) link_.setPortName(chosen.toStdString());
+    const std::string device = services_.portNames.resolve(link_.portName());
     std::string why;
     bool opened = false;
     if (device.empty())
-        why = openFailureText(OpenFailureKind::NoPort, link_.portName, {});
+        why = openFailureText(OpenFailureKind::NoPort, link_.portName(), {});
     else
-        opened = openLink(link_, services_.openPort, device, why);
+        opened = link_.open(services_.openPort, device, why);
     lastOpenError_ = opened ? QString() : QString::fromStdString(why);
     if (opened) {
         connectedDevice_ = QString::fromStdString(device);
         // The port may find out inside a send or a page exchange; the window
         // closes it only once that has returned.
-        link_.port->setDeviceGoneHandler([this] {
+        link_.port()->setDeviceGoneHandler([this] {
             QMetaObject::invokeMethod(
                 this, [this] { runGuarded([this] { portGone(); }); }, Qt::QueuedConnection);
         });
@@ -47,7 +47,7 @@ void MainWindow::toggleConnection() {
                      QStringLiteral("Błąd portu szeregowego"), DialogService::Icon::None,
                      DialogService::Buttons::Ok);
     showConnected(false);
-    link_.port.reset();
+    link_.close();
 }
 
 void MainWindow::portGone() {
@@ -63,13 +63,13 @@ void MainWindow::notifyPortLost(const QString& notice) {
 
 QString MainWindow::closeGonePort() {
     // A disconnect, or a new port, may have come first.
-    if (!link_.connected() || !link_.port->deviceGone()) return {};
+    if (!link_.connected() || !link_.port()->deviceGone()) return {};
     showConnected(false);
-    closeLink(link_);
+    link_.close();
     return QStringLiteral(
                "Urządzenie portu %1 (%2) zostało odłączone. Połączenie zostało "
                "zamknięte.")
-        .arg(QString::fromStdString(link_.portName), connectedDevice_);
+        .arg(QString::fromStdString(link_.portName()), connectedDevice_);
 }
 
 QString MainWindow::portToolTip(const QString& portName) const {
@@ -78,7 +78,7 @@ QString MainWindow::portToolTip(const QString& portName) const {
                       ? QStringLiteral("%1: brak portu szeregowego").arg(portName)
                       : QStringLiteral("%1: %2").arg(portName, QString::fromStdString(device));
     // After a failed connect the chosen port's tip also says why.
-    if (!lastOpenError_.isEmpty() && link_.portName == portName.toStdString())
+    if (!lastOpenError_.isEmpty() && link_.portName() == portName.toStdString())
         tip += QLatin1Char('\n') + lastOpenError_;
     return tip;
 }

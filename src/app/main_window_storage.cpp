@@ -125,7 +125,7 @@ void MainWindow::uploadToBoard() {
     UploadResult result;
     {
         const auto box = dialogs_.progress(this, QStringLiteral("Zapis do pamięci sterownika"));
-        result = uploadTable(link_, pacer_, recorder_.table(), loop,
+        result = uploadTable(link_, recorder_.table(), loop,
                              [&box](int done, int total) { box->setProgress(done, total); });
     }
     const QString portLost = closeGonePort();
@@ -149,7 +149,7 @@ void MainWindow::downloadFromBoard() {
     {
         const auto box = dialogs_.progress(this, QStringLiteral("Odczyt pamięci sterownika"));
         // How many pages the image has is known only at its end.
-        result = downloadImage(link_, pacer_, [&box](int done, int) { box->setProgress(done, 0); });
+        result = downloadImage(link_, [&box](int done, int) { box->setProgress(done, 0); });
     }
     const QString portLost = closeGonePort();
     if (!result.ok) {

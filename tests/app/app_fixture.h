@@ -59,10 +59,10 @@ struct WindowFixture {
 
     void connect() { window->toggleConnection(); }
     // The port the window has open.
-    FakePort& port() { return *static_cast<FakePort*>(window->link().port.get()); }
+    FakePort& port() { return *static_cast<FakePort*>(window->link().port()); }
     // Bytes written since the last call.
     std::vector<std::uint8_t> takeWritten() {
-        auto* port = static_cast<FakePort*>(window->link().port.get());
+        auto* port = static_cast<FakePort*>(window->link().port());
         if (!port) return {};
         auto all = port->written();
         if (seen_ > all.size()) seen_ = 0;  // a new port since the last call

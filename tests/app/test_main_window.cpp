@@ -92,7 +92,7 @@ class MainWindowTest : public QObject {
             QVERIFY(w.sliderPanel().readouts[i]->text().isEmpty());
             QVERIFY(!w.sliderPanel().recBoxes[i]->isChecked());
         }
-        QCOMPARE(w.link().portName, std::string("COM1"));
+        QCOMPARE(w.link().portName(), std::string("COM1"));
         QVERIFY(!w.link().connected());
         QCOMPARE(w.recorder().grid().recordCount(), 0);
         QCOMPARE(w.recorder().grid().row(), 1);
@@ -257,13 +257,13 @@ class MainWindowTest : public QObject {
         w.connectionPanel().portButtons[2]->setChecked(true);
         w.toggleConnection();
         QCOMPARE(f.opened, std::vector<std::string>{"/dev/fake3"});
-        QCOMPARE(w.link().portName, std::string("COM3"));
+        QCOMPARE(w.link().portName(), std::string("COM3"));
         QCOMPARE(w.connectionPanel().connectButton->text(), QStringLiteral("Rozłącz"));
         for (auto* c : w.connectionPanel().portButtons) QVERIFY(!c->isEnabled());
         QVERIFY(w.boardPanel().uploadButton->isEnabled() &&
                 w.boardPanel().downloadButton->isEnabled());
         QVERIFY(f.dialogs.messages.empty());
-        auto* port = static_cast<FakePort*>(w.link().port.get());
+        auto* port = static_cast<FakePort*>(w.link().port());
         QVERIFY(port->written().empty());
         QVERIFY(!port->lineState().dtr);
         QVERIFY(port->lineState().rts);
