@@ -4,9 +4,9 @@
 #include <QPushButton>
 
 #include "app/main_window.h"
+#include "app/open_failure_text.h"
 #include "app/panels/board_panel.h"
 #include "app/panels/connection_panel.h"
-#include "serial/open_failure.h"
 
 namespace velmora {
 
@@ -26,13 +26,15 @@ void MainWindow::toggleConnection() {
     const QString chosen = connectionPanel_->selectedPort();
     if (!chosen.isEmpty()) link_.setPortName(chosen.toStdString());
     const std::string device = services_.portNames.resolve(link_.portName());
-    std::string why;
+    OpenFailure why;
     bool opened = false;
     if (device.empty())
-        why = openFailureText(OpenFailureKind::NoPort, link_.portName(), {});
+        why.kind = OpenFailureKind::NoPort;
     else
         opened = link_.open(services_.openPort, device, why);
-    lastOpenError_ = opened ? QString() : QString::fromStdString(why);
+    // The port's name stands for a device that is not there.
+    const std::string& named = device.empty() ? link_.portName() : device;
+    lastOpenError_ = opened ? QString() : openFailureText(why, QString::fromStdString(named));
     if (opened) {
         connectedDevice_ = QString::fromStdString(device);
         // The port may find out inside a send or a page exchange; the window

@@ -3,6 +3,7 @@
 #include <new>
 #include <stdexcept>
 
+#include "app/eeprom_text.h"
 #include "app/file_error_text.h"
 #include "app/main_window.h"
 #include "app/panels/recorder_panel.h"
@@ -118,8 +119,9 @@ void MainWindow::uploadToBoard() {
     // is written rather than let a cut-down sequence pass for the whole one.
     if (const UploadProblem problem = findUploadProblem(recorder_.table(), loop)) {
         const auto answer = dialogs_.message(
-            this, problem.text + QStringLiteral("\n\nZapisać mimo to?"), QStringLiteral("Ładuj"),
-            DialogService::Icon::Information, DialogService::Buttons::OkCancel);
+            this, uploadProblemText(problem) + QStringLiteral("\n\nZapisać mimo to?"),
+            QStringLiteral("Ładuj"), DialogService::Icon::Information,
+            DialogService::Buttons::OkCancel);
         if (answer != DialogService::Answer::Ok) return;
     }
     UploadResult result;

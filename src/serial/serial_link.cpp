@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "serial/open_failure.h"
-
 namespace velmora {
 
 namespace {
@@ -206,16 +204,14 @@ PageResult SerialLink::writePage(std::span<const std::uint8_t, kPageSize> data, 
     return finishExchange(ok ? PageResult::Ok : PageResult::Failed);
 }
 
-bool SerialLink::open(const PortOpener& open, const std::string& device, std::string& why) {
+bool SerialLink::open(const PortOpener& open, const std::string& device, OpenFailure& why) {
     // The ports are opened exclusively: a second open of the same device would
     // fail while the first is still held.
     port_.reset();
     replyMayBeLate_ = false;
+    why = {};
     port_ = open(device, why);
-    if (!port_) {
-        if (why.empty()) why = openFailureText(OpenFailureKind::Other, device, {});
-        return false;
-    }
+    if (!port_) return false;
     BytePort& port = *port_;
 
     LineState state = port.lineState();

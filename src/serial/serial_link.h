@@ -52,8 +52,9 @@ class SerialLink {
 
     // Opens `device` and applies the controller's line settings, then drops
     // up to five bytes that arrived before. False (with the reason) when the
-    // open fails.
-    bool open(const PortOpener& open, const std::string& device, std::string& why);
+    // open fails; an opener that gives none leaves Other without the system's
+    // words.
+    bool open(const PortOpener& open, const std::string& device, OpenFailure& why);
     // Takes a port as it is, without the line settings or the connect's
     // drop: for tests and tools that script the line themselves.
     void attach(std::unique_ptr<BytePort> port);

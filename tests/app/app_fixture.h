@@ -44,10 +44,10 @@ struct WindowFixture {
         for (int n = 1; n <= 4; ++n)
             services.portNames.setOverride(n, "/dev/fake" + std::to_string(n));
         services.openPort = [this](const std::string& device,
-                                   std::string& why) -> std::unique_ptr<BytePort> {
+                                   OpenFailure& why) -> std::unique_ptr<BytePort> {
             opened.push_back(device);
             if (failOpen) {
-                why = "Permission denied";
+                why = {OpenFailureKind::NoPermission, "Permission denied"};
                 return nullptr;
             }
             return std::make_unique<FakePort>(pacer);

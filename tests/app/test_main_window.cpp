@@ -285,7 +285,8 @@ class MainWindowTest : public QObject {
         w.toggleConnection();
         // After a failed open the chosen port's tip also says why.
         QCOMPARE(w.connectionPanel().portButtons[0]->toolTipText(),
-                 QStringLiteral("COM1: /dev/fake1\nPermission denied"));
+                 QStringLiteral("COM1: /dev/fake1\n/dev/fake1: brak uprawnień do portu; użytkownik "
+                                "musi należeć do grupy „dialout”"));
         QCOMPARE(w.connectionPanel().portButtons[1]->toolTipText(),
                  QStringLiteral("COM2: /dev/fake2"));
     }

@@ -154,8 +154,8 @@ class DownloadLeftoverBytesTest : public QObject {
         SimProcess sim(faults + QStringList{"--log", log});
         QVERIFY2(sim.running(), qPrintable(sim.errorString()));
         SerialLink link(pacer_);
-        std::string why;
-        QVERIFY2(link.open(openQtSerialPort, sim.device(), why), why.c_str());
+        OpenFailure why;
+        QVERIFY2(link.open(openQtSerialPort, sim.device(), why), why.systemText.c_str());
 
         const Records recs = sequence(6);
         const UploadResult up = uploadTable(link, tableOf(recs), false);

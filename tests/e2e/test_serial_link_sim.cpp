@@ -69,9 +69,9 @@ class SerialLinkSimTest : public QObject {
     QString path(const QString& name) const { return dir_.filePath(name); }
 
     static bool connect(SerialLink& link, const SimProcess& sim) {
-        std::string why;
+        velmora::OpenFailure why;
         const bool ok = link.open(velmora::openQtSerialPort, sim.device(), why);
-        if (!ok) qWarning("connect failed: %s", why.c_str());
+        if (!ok) qWarning("connect failed: %s", why.systemText.c_str());
         return ok;
     }
 
@@ -116,9 +116,9 @@ class SerialLinkSimTest : public QObject {
         SimProcess sim{QStringList{}};
         SerialLink first(pacer_), second(pacer_);
         QVERIFY(connect(first, sim));
-        std::string why;
+        velmora::OpenFailure why;
         QVERIFY(!second.open(velmora::openQtSerialPort, sim.device(), why));
-        QVERIFY(!why.empty());
+        QVERIFY(why.kind == velmora::OpenFailureKind::InUse);
         QVERIFY(!second.connected());
         Page page;
         QCOMPARE(read(first, 1, page), velmora::PageResult::Ok);  // the holder is undisturbed
@@ -277,7 +277,7 @@ class SerialLinkSimTest : public QObject {
 
         SimProcess sim({"--eeprom", image, "--link", link1});
         SerialLink link(pacer_);
-        std::string why;
+        velmora::OpenFailure why;
         // Through the link this time: the name a user would give stays valid.
         QVERIFY(link.open(velmora::openQtSerialPort, link1.toStdString(), why));
         Page got;

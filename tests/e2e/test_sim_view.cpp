@@ -131,8 +131,8 @@ class SimViewTest : public QObject {
 
         DraggingPacer pacer;
         SerialLink link(pacer);
-        std::string why;
-        QVERIFY2(link.open(velmora::openQtSerialPort, sim.device(), why), why.c_str());
+        velmora::OpenFailure why;
+        QVERIFY2(link.open(velmora::openQtSerialPort, sim.device(), why), why.systemText.c_str());
         for (int page = 0; page < 2; ++page)
             QCOMPARE(link.writePage(pattern(page), 40 + page), PageResult::Ok);
 
@@ -164,7 +164,7 @@ class SimViewTest : public QObject {
             QVERIFY2(sim.running(), qPrintable(sim.errorString()));
             SystemPacer pacer;
             SerialLink link(pacer);
-            std::string why;
+            velmora::OpenFailure why;
             QVERIFY(link.open(velmora::openQtSerialPort, sim.device(), why));
             Page got{};
             QCOMPARE(link.readPage(got, 0), PageResult::Ok);

@@ -31,10 +31,11 @@ struct Opener {
     bool fail = false;
 
     PortOpener fn() {
-        return [this](const std::string& device, std::string& why) -> std::unique_ptr<BytePort> {
+        return [this](const std::string& device,
+                      velmora::OpenFailure& why) -> std::unique_ptr<BytePort> {
             devices.push_back(device);
             if (fail) {
-                why = device + ": in use by another program";
+                why = {OpenFailureKind::InUse, "Device or resource busy"};
                 return nullptr;
             }
             auto p = std::make_unique<FakePort>(pacer);
@@ -57,7 +58,7 @@ class TestConnection : public QObject {
         Opener opener(pacer);
         SerialLink link(pacer);
         link.setPortName("COM3");
-        std::string why;
+        OpenFailure why;
         QVERIFY(link.open(opener.fn(), "/dev/ttyUSB1", why));
         QVERIFY(link.connected());
         QCOMPARE(opener.devices, std::vector<std::string>{"/dev/ttyUSB1"});
@@ -91,7 +92,7 @@ class TestConnection : public QObject {
         Opener opener(pacer);
         for (int i = 0; i < pending; ++i) opener.pending.push_back(std::uint8_t(0xA0 + i));
         SerialLink link(pacer);
-        std::string why;
+        OpenFailure why;
         QVERIFY(link.open(opener.fn(), "/dev/ttyS0", why));
         QCOMPARE(int(opener.last->unread()), left);
         QVERIFY(opener.last->written().empty());
@@ -108,28 +109,31 @@ class TestConnection : public QObject {
         Opener opener(pacer);
         opener.fail = true;
         SerialLink link(pacer);
-        std::string why;
+        OpenFailure why;
         QVERIFY(!link.open(opener.fn(), "/dev/ttyUSB0", why));
         QVERIFY(!link.connected());
-        QCOMPARE(why, std::string("/dev/ttyUSB0: in use by another program"));
+        QVERIFY(why.kind == OpenFailureKind::InUse);
+        QCOMPARE(why.systemText, std::string("Device or resource busy"));
         link.sendPositions({150, 150, 150, 150, 150, 150, 150, 150});  // nothing to write to
     }
 
     void silentOpenFailureStillSaysWhy() {
         VirtualPacer pacer;
         SerialLink link(pacer);
-        std::string why;
-        QVERIFY(
-            !link.open([](const std::string&, std::string&) { return std::unique_ptr<BytePort>(); },
-                       "/dev/ttyS3", why));
-        QVERIFY(!why.empty());
+        OpenFailure why;
+        QVERIFY(!link.open(
+            [](const std::string&, velmora::OpenFailure&) { return std::unique_ptr<BytePort>(); },
+            "/dev/ttyS3", why));
+        // The window then says the port cannot be opened, in its own words.
+        QVERIFY(why.kind == OpenFailureKind::Other);
+        QVERIFY(why.systemText.empty());
     }
 
     void reconnectReadsTheLineAfresh() {
         VirtualPacer pacer;
         Opener opener(pacer);
         SerialLink link(pacer);
-        std::string why;
+        OpenFailure why;
         QVERIFY(link.open(opener.fn(), "/dev/ttyUSB0", why));
         link.close();
         QVERIFY(!link.connected());
@@ -147,7 +151,7 @@ class TestConnection : public QObject {
         VirtualPacer pacer;
         Opener opener(pacer);
         SerialLink link(pacer);
-        std::string why;
+        OpenFailure why;
         QVERIFY(link.open(opener.fn(), "/dev/ttyUSB0", why));
         link.close();
         const PositionFrame before = link.frameBuffer();

@@ -54,9 +54,9 @@ struct Rig {
     FakePort* port = nullptr;
 
     Rig() {
-        std::string why;
+        OpenFailure why;
         const bool ok = link.open(
-            [this](const std::string&, std::string&) {
+            [this](const std::string&, velmora::OpenFailure&) {
                 auto p = std::make_unique<FakePort>(pacer);
                 port = p.get();
                 return std::unique_ptr<BytePort>(std::move(p));
