@@ -56,6 +56,9 @@ MainWindow::MainWindow(WindowServices services)
     applyApplicationLook();
 
     buildPanels();
+    connection_ = std::make_unique<ConnectionCommands>(
+        *this, link_, services_, dialogs_, *connectionPanel_, *boardPanel_,
+        [this](const std::function<void()>& command) { runGuarded(command); });
     shortcutRouter_ =
         new ShortcutRouter(this, [this] { return recorderPanel_->recordView->hasFocus(); });
     menus_ = buildMenus(*menuBar(), *this, menuTable(), *shortcutRouter_);

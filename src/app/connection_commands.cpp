@@ -1,7 +1,8 @@
-// The main window's connection to the board: connect, disconnect, and a
-// device that goes away while connected.
+#include "app/connection_commands.h"
+
 #include <QMetaObject>
 #include <QPushButton>
+#include <utility>
 
 #include "app/main_window.h"
 #include "app/open_failure_text.h"
@@ -10,20 +11,32 @@
 
 namespace velmora {
 
-void MainWindow::showConnected(bool connected) {
-    connectionPanel_->showConnected(connected);
-    boardPanel_->showConnected(connected);
+ConnectionCommands::ConnectionCommands(QWidget& window, SerialLink& link,
+                                       const WindowServices& services, DialogService& dialogs,
+                                       ConnectionPanel& connectionPanel, BoardPanel& boardPanel,
+                                       RunGuarded runGuarded)
+    : window_(window),
+      link_(link),
+      services_(services),
+      dialogs_(dialogs),
+      connectionPanel_(connectionPanel),
+      boardPanel_(boardPanel),
+      runGuarded_(std::move(runGuarded)) {}
+
+void ConnectionCommands::showConnected(bool connected) {
+    connectionPanel_.showConnected(connected);
+    boardPanel_.showConnected(connected);
 }
 
-void MainWindow::toggleConnection() {
+void ConnectionCommands::toggleConnection() {
     // Deliberate: the button's caption alone tells whether to connect.
-    if (connectionPanel_->connectButton->text() == ConnectionPanel::disconnectCaption()) {
+    if (connectionPanel_.connectButton->text() == ConnectionPanel::disconnectCaption()) {
         showConnected(false);
         link_.close();
         return;
     }
     showConnected(true);
-    const QString chosen = connectionPanel_->selectedPort();
+    const QString chosen = connectionPanel_.selectedPort();
     if (!chosen.isEmpty()) link_.setPortName(chosen.toStdString());
     const std::string device = services_.portNames.resolve(link_.portName());
     OpenFailure why;
@@ -41,29 +54,29 @@ void MainWindow::toggleConnection() {
         // closes it only once that has returned.
         link_.port()->setDeviceGoneHandler([this] {
             QMetaObject::invokeMethod(
-                this, [this] { runGuarded([this] { portGone(); }); }, Qt::QueuedConnection);
+                &window_, [this] { runGuarded_([this] { portGone(); }); }, Qt::QueuedConnection);
         });
         return;
     }
-    dialogs_.message(this, QStringLiteral("Nie można otworzyć wybranego portu komunikacyjnego"),
+    dialogs_.message(&window_, QStringLiteral("Nie można otworzyć wybranego portu komunikacyjnego"),
                      QStringLiteral("Błąd portu szeregowego"), DialogService::Icon::None,
                      DialogService::Buttons::Ok);
     showConnected(false);
     link_.close();
 }
 
-void MainWindow::portGone() {
+void ConnectionCommands::portGone() {
     notifyPortLost(closeGonePort());
 }
 
-void MainWindow::notifyPortLost(const QString& notice) {
+void ConnectionCommands::notifyPortLost(const QString& notice) {
     if (notice.isEmpty()) return;
     // Without waiting for an answer: a running playback keeps its pace.
-    dialogs_.notify(this, notice, QStringLiteral("Błąd portu szeregowego"),
+    dialogs_.notify(&window_, notice, QStringLiteral("Błąd portu szeregowego"),
                     DialogService::Icon::Error);
 }
 
-QString MainWindow::closeGonePort() {
+QString ConnectionCommands::closeGonePort() {
     // A disconnect, or a new port, may have come first.
     if (!link_.connected() || !link_.port()->deviceGone()) return {};
     showConnected(false);
@@ -74,7 +87,7 @@ QString MainWindow::closeGonePort() {
         .arg(QString::fromStdString(link_.portName()), connectedDevice_);
 }
 
-QString MainWindow::portToolTip(const QString& portName) const {
+QString ConnectionCommands::portToolTip(const QString& portName) const {
     const std::string device = services_.portNames.resolve(portName.toStdString());
     QString tip = device.empty()
                       ? QStringLiteral("%1: brak portu szeregowego").arg(portName)
