@@ -60,15 +60,15 @@ int main(int argc, char** argv) {
 
     velmora::test::SimProcess sim;
     const QStringList args = baud ? QStringList{"--baud", QString::number(baud)} : QStringList{};
-    velmora::SerialLink link;
-    if (!velmora::bench::connectToSim(sim, args, link)) return 1;
     velmora::SystemPacer pacer;
+    velmora::SerialLink link(pacer);
+    if (!velmora::bench::connectToSim(sim, args, link)) return 1;
 
     std::vector<double> seconds;
     int failures = 0;
     for (int run = 0; run < runs; ++run) {
         velmora::DownloadResult down;
-        seconds.push_back(timeMs([&] { down = velmora::downloadImage(link, pacer); }) / 1000);
+        seconds.push_back(timeMs([&] { down = velmora::downloadImage(link); }) / 1000);
         const bool whole = down.ok && down.pagesRead == velmora::kPageCount &&
                            int(down.records.size()) == kBlankChipRecords;
         if (!whole) {
@@ -79,7 +79,7 @@ int main(int argc, char** argv) {
         std::printf("run %d: %.2f s, %.2f ms a page\n", run + 1, seconds.back(),
                     seconds.back() * 1000 / velmora::kPageCount);
     }
-    velmora::closeLink(link);
+    link.close();
     if (failures) {
         std::printf("FAILED downloads: %d\n", failures);
         return 1;

@@ -123,12 +123,12 @@ int main(int argc, char** argv) {
     // includes the board's save (temporary file, fsync, rename).
     QStringList args{"--baud", QString::number(baud)};
     if (!inMemory) args << "--eeprom" << dir.filePath("bench.bin");
-    velmora::SerialLink link;
-    if (!velmora::bench::connectToSim(sim, args, link)) return 1;
     velmora::SystemPacer pacer;
+    velmora::SerialLink link(pacer);
+    if (!velmora::bench::connectToSim(sim, args, link)) return 1;
 
     std::array<std::uint8_t, velmora::kPageSize> buffer{};
-    if (velmora::readPage(link, pacer, buffer, 0) != velmora::PageResult::Ok) {  // warm-up
+    if (link.readPage(buffer, 0) != velmora::PageResult::Ok) {  // warm-up
         std::fprintf(stderr, "the board does not answer\n");
         return 1;
     }
@@ -139,15 +139,15 @@ int main(int argc, char** argv) {
         std::array<std::uint8_t, 32> data;
         for (int b = 0; b < 32; ++b) data[b] = std::uint8_t(i * 31 + b);
         auto r = velmora::PageResult::Ok;
-        writes.push_back(timeMs([&] { r = velmora::writePage(link, pacer, data, i % 512); }));
+        writes.push_back(timeMs([&] { r = link.writePage(data, i % 512); }));
         failures += r != velmora::PageResult::Ok;
     }
     for (int i = 0; i < count; ++i) {
         auto r = velmora::PageResult::Ok;
-        reads.push_back(timeMs([&] { r = velmora::readPage(link, pacer, buffer, i % 512); }));
+        reads.push_back(timeMs([&] { r = link.readPage(buffer, i % 512); }));
         failures += r != velmora::PageResult::Ok || buffer[0] != std::uint8_t(i * 31);
     }
-    velmora::closeLink(link);
+    link.close();
 
     const std::string line = baud ? std::to_string(baud) + " bit/s" : "a bare pty";
     std::printf(

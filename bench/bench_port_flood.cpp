@@ -83,14 +83,15 @@ int main(int argc, char** argv) {
     }
 
     velmora::sim::PseudoTerminal pty;
-    std::string why;
-    if (!pty.open(why)) {
-        std::fprintf(stderr, "%s\n", why.c_str());
+    std::string ptyWhy;
+    if (!pty.open(ptyWhy)) {
+        std::fprintf(stderr, "%s\n", ptyWhy.c_str());
         return 1;
     }
+    velmora::OpenFailure why;
     auto port = velmora::openQtSerialPort(pty.slavePath(), why);
     if (!port) {
-        std::fprintf(stderr, "open: %s\n", why.c_str());
+        std::fprintf(stderr, "open: %s\n", why.systemText.c_str());
         return 1;
     }
 

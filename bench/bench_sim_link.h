@@ -21,9 +21,9 @@ inline bool connectToSim(test::SimProcess& sim, const QStringList& args, SerialL
         std::fprintf(stderr, "%s\n", qPrintable(sim.errorString()));
         return false;
     }
-    std::string why;
-    if (!openLink(link, openQtSerialPort, sim.device(), why)) {
-        std::fprintf(stderr, "connect: %s\n", why.c_str());
+    velmora::OpenFailure why;
+    if (!link.open(openQtSerialPort, sim.device(), why)) {
+        std::fprintf(stderr, "connect: %s\n", why.systemText.c_str());
         return false;
     }
     return true;

@@ -51,7 +51,7 @@ UploadResult upload(BoardLine& line, SerialLink& link, const RecordTable& table,
     const std::uint64_t start = line.clock().elapsedMs();
     const int attemptsBefore = line.attempts();
     const std::size_t before = line.exchanges().size();
-    const UploadResult up = uploadTable(link, line.clock(), table, loop);
+    const UploadResult up = uploadTable(link, table, loop);
     const auto writes = std::vector<Exchange>(line.exchanges().begin() + std::ptrdiff_t(before),
                                               line.exchanges().end());
     const UploadPlan plan = planUpload(table, loop);
@@ -92,7 +92,7 @@ DownloadResult download(BoardLine& line, SerialLink& link) {
     const std::uint64_t start = line.clock().elapsedMs();
     const int attemptsBefore = line.attempts();
     const std::size_t before = line.exchanges().size();
-    const DownloadResult down = downloadImage(link, line.clock());
+    const DownloadResult down = downloadImage(link);
     const auto reads =
         exchangesOf(std::vector<Exchange>(line.exchanges().begin() + std::ptrdiff_t(before),
                                           line.exchanges().end()),
@@ -172,13 +172,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     RecordTable table;
     table.appendRecords(std::move(records));
 
-    BoardLine* line = nullptr;
-    SerialLink link;
-    {
-        auto port = std::make_unique<BoardLine>(startTick, fill, in);
-        line = port.get();
-        link.port = std::move(port);
-    }
+    auto port = std::make_unique<BoardLine>(startTick, fill, in);
+    BoardLine* line = port.get();
+    SerialLink link(line->clock());
+    link.attach(std::move(port));
     const bool roundTrip = !skipUpload && !findUploadProblem(table, loop);
     UploadResult up;
     if (!skipUpload) up = upload(*line, link, table, loop);

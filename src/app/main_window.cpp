@@ -45,6 +45,7 @@ MainWindow::MainWindow(WindowServices services)
     : services_(std::move(services)),
       pacer_(*services_.pacer),
       dialogs_(*services_.dialogs),
+      link_(pacer_),
       recorder_(pacer_, *this, sliders_) {
     setObjectName(QStringLiteral("mainWindow"));
     setWindowTitle(QStringLiteral("Program obsługi Velmora"));
@@ -55,6 +56,9 @@ MainWindow::MainWindow(WindowServices services)
     applyApplicationLook();
 
     buildPanels();
+    connection_ = std::make_unique<ConnectionCommands>(
+        *this, link_, road_, services_, dialogs_, *connectionPanel_, *boardPanel_,
+        [this](const std::function<void()>& command) { runGuarded(command); });
     shortcutRouter_ = new ShortcutRouter(this, [this] { return recorderPanel_->tableHasFocus(); });
     menus_ = buildMenus(*menuBar(), *this, menuTable(), *shortcutRouter_);
     wireControls();

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 
+#include "app/connection_commands.h"
 #include "app/dialogs.h"
 #include "app/menus.h"
 #include "core/pacer.h"
@@ -65,7 +66,7 @@ class MainWindow : public QMainWindow, private RecorderHost {
     int outerHeight() const;
 
     // Connection and clock.
-    void toggleConnection();
+    void toggleConnection() { connection_->toggleConnection(); }
     void updateClock();
 
     // The recorder's commands.
@@ -121,17 +122,15 @@ class MainWindow : public QMainWindow, private RecorderHost {
     // Wraps a command for a signal: run guarded.
     std::function<void()> command(void (MainWindow::*method)());
 
-    void showConnected(bool connected);
-    // The open port's device went away: close it and say so, once.
-    void portGone();
-    // The same without saying it: what the notice would say, or "" when the
-    // port is open as before; and the notice, unless "".
-    QString closeGonePort();
-    void notifyPortLost(const QString& notice);
+    // The connection's parts the transfers and the panels reach.
+    QString closeGonePort() { return connection_->closeGonePort(); }
+    void notifyPortLost(const QString& notice) { connection_->notifyPortLost(notice); }
     // A transfer failed: its message, with why when the port went away
     // meanwhile (`portLost`), in one box.
     void transferFailed(const QString& message, const QString& portLost);
-    QString portToolTip(const QString& portName) const;
+    QString portToolTip(const QString& portName) const {
+        return connection_->portToolTip(portName);
+    }
     void setOuterHeight(int height);
 
     // Closing: whether unsaved work may go, once the user was asked.
@@ -148,7 +147,7 @@ class MainWindow : public QMainWindow, private RecorderHost {
     Pacer& pacer_;
     DialogService& dialogs_;
     SerialLink link_;
-    FrameRoad road_{link_, pacer_};
+    FrameRoad road_{link_};
     LiveSliders sliders_{road_, recorder_};  // only keeps the recorder, built next
     Recorder recorder_;
     // The panels show the recorder's table and follow its grid: declared
@@ -162,8 +161,7 @@ class MainWindow : public QMainWindow, private RecorderHost {
     ShortcutRouter* shortcutRouter_ = nullptr;
     MainMenus menus_;
     AboutBox* aboutBox_ = nullptr;
-    QString lastOpenError_;
-    QString connectedDevice_;
+    std::unique_ptr<ConnectionCommands> connection_;
 };
 
 }  // namespace velmora

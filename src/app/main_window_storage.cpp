@@ -3,6 +3,7 @@
 #include <new>
 #include <stdexcept>
 
+#include "app/eeprom_text.h"
 #include "app/file_error_text.h"
 #include "app/main_window.h"
 #include "app/panels/recorder_panel.h"
@@ -118,14 +119,15 @@ void MainWindow::uploadToBoard() {
     // is written rather than let a cut-down sequence pass for the whole one.
     if (const UploadProblem problem = findUploadProblem(recorder_.table(), loop)) {
         const auto answer = dialogs_.message(
-            this, problem.text + QStringLiteral("\n\nZapisać mimo to?"), QStringLiteral("Ładuj"),
-            DialogService::Icon::Information, DialogService::Buttons::OkCancel);
+            this, uploadProblemText(problem) + QStringLiteral("\n\nZapisać mimo to?"),
+            QStringLiteral("Ładuj"), DialogService::Icon::Information,
+            DialogService::Buttons::OkCancel);
         if (answer != DialogService::Answer::Ok) return;
     }
     UploadResult result;
     {
         const auto box = dialogs_.progress(this, QStringLiteral("Zapis do pamięci sterownika"));
-        result = uploadTable(link_, pacer_, recorder_.table(), loop,
+        result = uploadTable(link_, recorder_.table(), loop,
                              [&box](int done, int total) { box->setProgress(done, total); });
     }
     const QString portLost = closeGonePort();
@@ -149,7 +151,7 @@ void MainWindow::downloadFromBoard() {
     {
         const auto box = dialogs_.progress(this, QStringLiteral("Odczyt pamięci sterownika"));
         // How many pages the image has is known only at its end.
-        result = downloadImage(link_, pacer_, [&box](int done, int) { box->setProgress(done, 0); });
+        result = downloadImage(link_, [&box](int done, int) { box->setProgress(done, 0); });
     }
     const QString portLost = closeGonePort();
     if (!result.ok) {

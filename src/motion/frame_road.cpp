@@ -2,7 +2,7 @@
 
 namespace velmora {
 
-FrameRoad::FrameRoad(SerialLink& link, Pacer& pacer) : link_(link), pacer_(pacer) {}
+FrameRoad::FrameRoad(SerialLink& link) : link_(link) {}
 
 void FrameRoad::sendLive(const ChannelValues& values) {
     send(values, false);
@@ -15,9 +15,9 @@ void FrameRoad::sendPaced(const ChannelValues& values) {
 void FrameRoad::send(const ChannelValues& values, bool paced) {
     // The only calls of the line's frame senders in the program.
     if (paced)
-        sendRecordFrame(link_, pacer_, values);
+        link_.sendRecordFrame(values);
     else
-        sendPositions(link_, values);
+        link_.sendPositions(values);
     if (link_.connected()) last_ = values;
 }
 
@@ -27,7 +27,7 @@ std::optional<ChannelValues> FrameRoad::lastSent() const {
 }
 
 void FrameRoad::closePort() {
-    closeLink(link_);
+    link_.close();
     last_.reset();
 }
 

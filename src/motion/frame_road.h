@@ -3,7 +3,6 @@
 #include <optional>
 
 #include "core/channels.h"
-#include "core/pacer.h"
 #include "serial/serial_link.h"
 
 namespace velmora {
@@ -13,7 +12,7 @@ namespace velmora {
 // to the open port, which is where limits and ramps will take their start.
 class FrameRoad {
   public:
-    FrameRoad(SerialLink& link, Pacer& pacer);
+    explicit FrameRoad(SerialLink& link);
     FrameRoad(const FrameRoad&) = delete;
     FrameRoad& operator=(const FrameRoad&) = delete;
 
@@ -37,7 +36,6 @@ class FrameRoad {
     void send(const ChannelValues& values, bool paced);
 
     SerialLink& link_;
-    Pacer& pacer_;
     std::optional<ChannelValues> last_;
 };
 

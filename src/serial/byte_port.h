@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+#include "serial/open_failure.h"
+
 namespace velmora {
 
 // The line state the host applies to the port: rate, framing and the two
@@ -49,6 +51,6 @@ class BytePort {
 
 // Opens a device for exclusive use; on failure returns null and says why.
 using PortOpener =
-    std::function<std::unique_ptr<BytePort>(const std::string& device, std::string& why)>;
+    std::function<std::unique_ptr<BytePort>(const std::string& device, OpenFailure& why)>;
 
 }  // namespace velmora

@@ -13,10 +13,11 @@ enum class OpenFailureKind {
     Other,         // anything else: only the system's own words tell
 };
 
-// The reason in Polish, as the port's tool tip shows it after a failed
-// connect: the device (or the port's name for NoPort), then what happened.
-// The system's text is used only where there is no better one.
-std::string openFailureText(OpenFailureKind kind, const std::string& device,
-                            const std::string& systemText);
+// A failed open as the window says it: the reason, and the system's own words
+// for the case that has no better one (empty when the system said nothing).
+struct OpenFailure {
+    OpenFailureKind kind = OpenFailureKind::Other;
+    std::string systemText;
+};
 
 }  // namespace velmora

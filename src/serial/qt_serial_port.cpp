@@ -16,19 +16,19 @@ namespace velmora {
 
 namespace {
 
-std::string openFailure(const std::string& device, const QSerialPort& port) {
+OpenFailure openFailure(const std::string& device, const QSerialPort& port) {
     const std::string reason = port.errorString().toStdString();
     // Qt reports a refused open and a device held by someone else alike; the
     // file's own permissions tell them apart.
     if (::access(device.c_str(), R_OK | W_OK) != 0 && errno == EACCES)
-        return openFailureText(OpenFailureKind::NoPermission, device, reason);
+        return {OpenFailureKind::NoPermission, reason};
     switch (port.error()) {
         case QSerialPort::PermissionError:
-            return openFailureText(OpenFailureKind::InUse, device, reason);
+            return {OpenFailureKind::InUse, reason};
         case QSerialPort::DeviceNotFoundError:
-            return openFailureText(OpenFailureKind::NoDevice, device, reason);
+            return {OpenFailureKind::NoDevice, reason};
         default:
-            return openFailureText(OpenFailureKind::Other, device, reason);
+            return {OpenFailureKind::Other, reason};
     }
 }
 
@@ -155,7 +155,7 @@ int QtSerialBytePort::nativeHandle() const {
     return static_cast<int>(port_->handle());
 }
 
-std::unique_ptr<BytePort> openQtSerialPort(const std::string& device, std::string& why) {
+std::unique_ptr<BytePort> openQtSerialPort(const std::string& device, OpenFailure& why) {
     auto port = std::make_unique<QSerialPort>();
     port->setPortName(QString::fromStdString(device));
     port->setBaudRate(4800);

@@ -12,7 +12,7 @@ namespace velmora {
 
 // Opens `device` exclusively on Qt's serial port at 4800 bit/s, 8N2, no flow
 // control. Null (and the reason) when it cannot be opened.
-std::unique_ptr<BytePort> openQtSerialPort(const std::string& device, std::string& why);
+std::unique_ptr<BytePort> openQtSerialPort(const std::string& device, OpenFailure& why);
 
 // The port behind openQtSerialPort.
 //

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "serial/open_failure.h"
-
 namespace velmora {
 
 namespace {
@@ -30,11 +28,6 @@ bool before(std::uint32_t tick, std::uint32_t deadline) {
     return static_cast<std::int32_t>(tick - deadline) < 0;
 }
 
-void setDtr(SerialLink& link, bool on) {
-    link.lineSettings.dtr = on;
-    link.port->applyLineState(link.lineSettings);
-}
-
 // Whatever is waiting in the input before a request would be taken for the
 // head of its reply: a stray byte, or the rest of a reply that came too late
 // for the exchange before. The emptying reads until the line has been silent
@@ -59,21 +52,6 @@ bool emptyInput(BytePort& port, Pacer& pacer, std::uint32_t silenceMs) {
     }
 }
 
-// Every page exchange that reached the line ends here, so that the next one
-// knows whether a late reply may still come.
-PageResult finish(SerialLink& link, PageResult result) {
-    setDtr(link, false);
-    link.replyMayBeLate = result != PageResult::Ok;
-    return result;
-}
-
-void writeFrame(SerialLink& link, Pacer* pacer) {
-    BytePort& port = *link.port;
-    port.startWrite(link.frameBuffer.data(), link.frameBuffer.size());
-    if (pacer) pacer->sleep(kFramePaceMs);
-    port.waitWritten(writeBoundMs(link.frameBuffer.size()));
-}
-
 }  // namespace
 
 std::uint32_t writeBoundMs(std::size_t bytes) {
@@ -95,22 +73,6 @@ void buildPositionFrame(PositionFrame& frame, const ChannelValues& values) {
         frame[i] = byte;
     }
     frame[8] = xorSum(frame.data(), 8);
-}
-
-void sendPositions(SerialLink& link, const ChannelValues& values) {
-    if (!link.port) return;
-    buildPositionFrame(link.frameBuffer, values);
-    writeFrame(link, nullptr);
-}
-
-void sendRecordFrame(SerialLink& link, Pacer& pacer, const ChannelValues& values) {
-    if (!link.port) {
-        // Playback keeps its time base even when the port went away meanwhile.
-        pacer.sleep(kFramePaceMs);
-        return;
-    }
-    buildPositionFrame(link.frameBuffer, values);
-    writeFrame(link, &pacer);
 }
 
 std::size_t timedRead(BytePort& port, Pacer& pacer, std::uint8_t* buffer, std::size_t n) {
@@ -139,11 +101,42 @@ void timedWrite(BytePort& port, Pacer& pacer, const std::uint8_t* bytes, std::si
     port.waitWritten(writeBoundMs(n));
 }
 
-PageResult readPage(SerialLink& link, Pacer& pacer, std::span<std::uint8_t, kPageSize> buffer,
-                    int page) {
+SerialLink::SerialLink(Pacer& pacer) : pacer_(pacer) {}
+
+SerialLink::~SerialLink() {
+    close();
+}
+
+void SerialLink::setDtr(bool on) {
+    lineSettings_.dtr = on;
+    port_->applyLineState(lineSettings_);
+}
+
+void SerialLink::writeFrame(bool paced) {
+    port_->startWrite(frameBuffer_.data(), frameBuffer_.size());
+    if (paced) pacer_.sleep(kFramePaceMs);
+    port_->waitWritten(writeBoundMs(frameBuffer_.size()));
+}
+
+void SerialLink::sendPositions(const ChannelValues& values) {
+    if (!port_) return;
+    buildPositionFrame(frameBuffer_, values);
+    writeFrame(false);
+}
+
+void SerialLink::sendRecordFrame(const ChannelValues& values) {
+    if (!port_) {
+        // Playback keeps its time base even when the port went away meanwhile.
+        pacer_.sleep(kFramePaceMs);
+        return;
+    }
+    buildPositionFrame(frameBuffer_, values);
+    writeFrame(true);
+}
+
+PageResult SerialLink::beginExchange(Exchange exchange, int page, RequestHead& head) {
     if (page < 0 || page >= kPageCount) return PageResult::OutOfRange;
-    BytePort& port = *link.port;
-    setDtr(link, true);
+    setDtr(true);
     // A retried read matters most here: the bytes of an earlier reply of the
     // same page XOR to 0 however they are split, so its leftover tail ahead of
     // the new reply would pass the check with every byte of the page shifted.
@@ -151,67 +144,75 @@ PageResult readPage(SerialLink& link, Pacer& pacer, std::span<std::uint8_t, kPag
     // they come back to back: a few byte times of silence see them off. After
     // a failure the rest of its reply may come late, or in pieces from an
     // adapter that hands bytes on in bursts, so the silence must last as long
-    // as a read would wait for it.
-    if (!emptyInput(port, pacer, link.replyMayBeLate ? kLateReplySilenceMs : kQuietLineMs))
-        return finish(link, PageResult::Failed);
+    // as a read would wait for it. The page write waits out the long silence
+    // before every request, as it always has: a board may count on that pause
+    // before it takes a page.
+    const bool longSilence = exchange == Exchange::Write || replyMayBeLate_;
+    if (!emptyInput(*port_, pacer_, longSilence ? kLateReplySilenceMs : kQuietLineMs))
+        return finishExchange(PageResult::Failed);
+    if (exchange == Exchange::Write) pacer_.sleep(kPauseBeforeWriteMs);
 
-    buffer[0] = 'E';
-    buffer[1] = 'R';
-    buffer[2] = static_cast<std::uint8_t>(page >> 8);
-    buffer[3] = static_cast<std::uint8_t>(page & 0xFF);
+    head = {'E', static_cast<std::uint8_t>(exchange), static_cast<std::uint8_t>(page >> 8),
+            static_cast<std::uint8_t>(page & 0xFF)};
+    return PageResult::Ok;
+}
+
+PageResult SerialLink::finishExchange(PageResult result) {
+    setDtr(false);
+    replyMayBeLate_ = result != PageResult::Ok;
+    return result;
+}
+
+PageResult SerialLink::readPage(std::span<std::uint8_t, kPageSize> buffer, int page) {
+    RequestHead head;
+    if (const PageResult begun = beginExchange(Exchange::Read, page, head); begun != PageResult::Ok)
+        return begun;
+    BytePort& port = *port_;
+    std::copy(head.begin(), head.end(), buffer.begin());
     buffer[4] = xorSum(buffer.data(), 4);
-    timedWrite(port, pacer, buffer.data(), 5);
+    timedWrite(port, pacer_, buffer.data(), 5);
 
     // All three reads run even after a short one: the controller may just be
     // late, and only the whole reply decides.
-    const std::size_t lead = timedRead(port, pacer, buffer.data(), 2);
+    const std::size_t lead = timedRead(port, pacer_, buffer.data(), 2);
     std::uint8_t check = xorSum(buffer.data(), lead);
-    const std::size_t data = timedRead(port, pacer, buffer.data(), kPageSize);
+    const std::size_t data = timedRead(port, pacer_, buffer.data(), kPageSize);
     check ^= xorSum(buffer.data(), data);
     std::uint8_t last = 0;
-    const std::size_t tail = timedRead(port, pacer, &last, 1);
+    const std::size_t tail = timedRead(port, pacer_, &last, 1);
     check ^= xorSum(&last, tail);
 
     const bool complete = lead == 2 && data == kPageSize && tail == 1;
-    return finish(link, complete && check == 0 ? PageResult::Ok : PageResult::Failed);
+    return finishExchange(complete && check == 0 ? PageResult::Ok : PageResult::Failed);
 }
 
-PageResult writePage(SerialLink& link, Pacer& pacer, std::span<const std::uint8_t, kPageSize> data,
-                     int page) {
-    if (page < 0 || page >= kPageCount) return PageResult::OutOfRange;
-    BytePort& port = *link.port;
-    setDtr(link, true);
-    // The page write waits out the long silence before every request, as it
-    // always has: a board may count on that pause before it takes a page.
-    if (!emptyInput(port, pacer, kLateReplySilenceMs)) return finish(link, PageResult::Failed);
-    pacer.sleep(kPauseBeforeWriteMs);
-
-    const std::uint8_t head[4] = {'E', 'W', static_cast<std::uint8_t>(page >> 8),
-                                  static_cast<std::uint8_t>(page & 0xFF)};
+PageResult SerialLink::writePage(std::span<const std::uint8_t, kPageSize> data, int page) {
+    RequestHead head;
+    if (const PageResult begun = beginExchange(Exchange::Write, page, head);
+        begun != PageResult::Ok)
+        return begun;
+    BytePort& port = *port_;
     const std::uint8_t check[1] = {
-        static_cast<std::uint8_t>(xorSum(head, 4) ^ xorSum(data.data(), kPageSize))};
-    timedWrite(port, pacer, head, 4);
-    timedWrite(port, pacer, data.data(), kPageSize);
-    timedWrite(port, pacer, check, 1);
+        static_cast<std::uint8_t>(xorSum(head.data(), 4) ^ xorSum(data.data(), kPageSize))};
+    timedWrite(port, pacer_, head.data(), 4);
+    timedWrite(port, pacer_, data.data(), kPageSize);
+    timedWrite(port, pacer_, check, 1);
 
     std::uint8_t reply[3] = {};
-    const std::size_t got = timedRead(port, pacer, reply, 3);
+    const std::size_t got = timedRead(port, pacer_, reply, 3);
     const bool ok = got == 3 && reply[0] == 'O' && reply[1] == 'K' && xorSum(reply, 3) == 0;
-    return finish(link, ok ? PageResult::Ok : PageResult::Failed);
+    return finishExchange(ok ? PageResult::Ok : PageResult::Failed);
 }
 
-bool openLink(SerialLink& link, const PortOpener& open, const std::string& device,
-              std::string& why) {
+bool SerialLink::open(const PortOpener& open, const std::string& device, OpenFailure& why) {
     // The ports are opened exclusively: a second open of the same device would
     // fail while the first is still held.
-    link.port.reset();
-    link.replyMayBeLate = false;
-    link.port = open(device, why);
-    if (!link.port) {
-        if (why.empty()) why = openFailureText(OpenFailureKind::Other, device, {});
-        return false;
-    }
-    BytePort& port = *link.port;
+    port_.reset();
+    replyMayBeLate_ = false;
+    why = {};
+    port_ = open(device, why);
+    if (!port_) return false;
+    BytePort& port = *port_;
 
     LineState state = port.lineState();
     state.baudRate = 4800;
@@ -220,17 +221,22 @@ bool openLink(SerialLink& link, const PortOpener& open, const std::string& devic
     state.stopBits = QSerialPort::TwoStop;
     state.dtr = false;
     state.rts = true;
-    link.lineSettings = state;
-    port.applyLineState(link.lineSettings);
+    lineSettings_ = state;
+    port.applyLineState(lineSettings_);
 
     // Drop what the controller said before we were listening; the next frame
     // overwrites the buffer anyway.
-    port.read(link.frameBuffer.data(), kConnectDrainBytes);
+    port.read(frameBuffer_.data(), kConnectDrainBytes);
     return true;
 }
 
-void closeLink(SerialLink& link) {
-    link.port.reset();
+void SerialLink::attach(std::unique_ptr<BytePort> port) {
+    port_ = std::move(port);
+    replyMayBeLate_ = false;
+}
+
+void SerialLink::close() {
+    port_.reset();
 }
 
 }  // namespace velmora

@@ -62,51 +62,36 @@ UploadPlan planUpload(const RecordTable& table, bool loop) {
 }
 
 UploadProblem findUploadProblem(const RecordTable& table, bool loop) {
+    using Kind = UploadProblem::Kind;
     const int n = table.recordCount();
     const int checked = std::min(n, kImageRecordCapacity);
     for (int row = 1; row <= checked; ++row) {
         const std::int32_t delay = table.lenientRead(row, kDelayColumn);
         const bool loopBit = loop && row == 1;
         if ((delay & 0xFFFF) == 0 && !loopBit) {
-            return {UploadProblem::Kind::EarlyEnd, row, 0,
-                    QStringLiteral("Rekord %1 ma opóźnienie %2: sterownik zakończy na nim "
-                                   "sekwencję, dalsze rekordy zostaną pominięte.")
-                        .arg(row)
-                        .arg(delay)};
+            UploadProblem problem{Kind::EarlyEnd, row};
+            problem.value = delay;
+            return problem;
         }
         if (delay < 0 || delay > kImageMaxDelay) {
+            UploadProblem problem{Kind::DelayChanged, row};
+            problem.value = delay;
+            problem.comesBackAs = delay & kImageMaxDelay;
             // The delay's top bit shares its place with the loop flag.
-            const bool flipsLoop = row == 1 && !loop && (delay & 0x8000) != 0;
-            return {
-                UploadProblem::Kind::DelayChanged, row, 0,
-                QStringLiteral("Rekord %1: opóźnienie %2 przekracza zakres 0-32767 i wróci "
-                               "ze sterownika jako %3%4.")
-                    .arg(row)
-                    .arg(delay)
-                    .arg(delay & kImageMaxDelay)
-                    .arg(flipsLoop ? QStringLiteral(", a pętla wróci jako włączona") : QString())};
+            problem.loopComesBackOn = row == 1 && !loop && (delay & 0x8000) != 0;
+            return problem;
         }
         for (int ch = 1; ch <= kChannelCount; ++ch) {
             const std::int32_t value = table.lenientRead(row, ch);
             if (value < 0 || value > 255) {
-                return {UploadProblem::Kind::ChannelChanged, row, ch,
-                        QStringLiteral("Rekord %1, kanał %2: wartość %3 przekracza zakres 0-255 "
-                                       "i wróci ze sterownika jako %4.")
-                            .arg(row)
-                            .arg(ch)
-                            .arg(value)
-                            .arg(value & 0xFF)};
+                UploadProblem problem{Kind::ChannelChanged, row, ch};
+                problem.value = value;
+                problem.comesBackAs = value & 0xFF;
+                return problem;
             }
         }
     }
-    if (n > kImageRecordCapacity) {
-        return {UploadProblem::Kind::TooManyRecords, n, 0,
-                QStringLiteral("Lista ma %1 rekordów, a pamięć sterownika mieści najwyżej %2; "
-                               "zapisanych zostanie tylko pierwszych %2 rekordów, bez znacznika "
-                               "końca.")
-                    .arg(n)
-                    .arg(kImageRecordCapacity)};
-    }
+    if (n > kImageRecordCapacity) return {Kind::TooManyRecords, n};
     return {};
 }
 

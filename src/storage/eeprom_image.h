@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QString>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -57,7 +56,13 @@ struct UploadProblem {
     Kind kind = Kind::None;
     int record = 0;   // 1-based; for TooManyRecords the record count
     int channel = 0;  // 1..8 for ChannelChanged
-    QString text;     // a short description for the user
+    // EarlyEnd, DelayChanged: the delay; ChannelChanged: the channel's value.
+    std::int32_t value = 0;
+    // DelayChanged, ChannelChanged: the value the controller gives back.
+    std::int32_t comesBackAs = 0;
+    // DelayChanged in record 1 with the loop box unticked: the delay's top
+    // bit comes back as a ticked loop box.
+    bool loopComesBackOn = false;
 
     explicit operator bool() const { return kind != Kind::None; }
 };

@@ -2,16 +2,15 @@
 
 namespace velmora {
 
-UploadResult uploadTable(SerialLink& link, Pacer& pacer, const RecordTable& table, bool loop,
+UploadResult uploadTable(SerialLink& link, const RecordTable& table, bool loop,
                          const TransferProgress& progress) {
     const UploadPlan plan = planUpload(table, loop);
     const int total = int(plan.pages.size());
     UploadResult out;
     for (int page = 0; page < total; ++page) {
         // A port that went away mid-transfer fails the exchange, never the program.
-        const PageResult r = link.usable()
-                                 ? writePage(link, pacer, plan.pages[std::size_t(page)], page)
-                                 : PageResult::Failed;
+        const PageResult r = link.usable() ? link.writePage(plan.pages[std::size_t(page)], page)
+                                           : PageResult::Failed;
         if (r == PageResult::OutOfRange) {
             out.result = UploadOutcome::OutOfPages;
             return out;
@@ -29,7 +28,7 @@ UploadResult uploadTable(SerialLink& link, Pacer& pacer, const RecordTable& tabl
     return out;
 }
 
-DownloadResult downloadImage(SerialLink& link, Pacer& pacer, const TransferProgress& progress) {
+DownloadResult downloadImage(SerialLink& link, const TransferProgress& progress) {
     DownloadResult out;
     ImageDecoder decoder;
     EepromPage page{};
@@ -45,7 +44,7 @@ DownloadResult downloadImage(SerialLink& link, Pacer& pacer, const TransferProgr
         // Asking a vanished device again would only wait out three more
         // deadlines.
         for (int attempt = 0; attempt < kPageReadAttempts && !read && link.usable(); ++attempt)
-            read = readPage(link, pacer, page, decoder.nextPage()) == PageResult::Ok;
+            read = link.readPage(page, decoder.nextPage()) == PageResult::Ok;
         if (!read) return out;  // ok stays false
         decoder.addPage(page);
         out.pagesRead = decoder.nextPage();

@@ -4,7 +4,6 @@
 #include <optional>
 #include <vector>
 
-#include "core/pacer.h"
 #include "recorder/record_table.h"
 #include "serial/serial_link.h"
 #include "storage/eeprom_image.h"
@@ -31,7 +30,7 @@ struct UploadResult {
 
 // Writes the table's image page by page from page 0, one exchange per page
 // and no retries. The table is not changed. Needs a connected link.
-UploadResult uploadTable(SerialLink& link, Pacer& pacer, const RecordTable& table, bool loop,
+UploadResult uploadTable(SerialLink& link, const RecordTable& table, bool loop,
                          const TransferProgress& progress = {});
 
 struct DownloadResult {
@@ -43,6 +42,6 @@ struct DownloadResult {
 
 // Reads the controller's image until its terminator or page 511. Needs a
 // connected link.
-DownloadResult downloadImage(SerialLink& link, Pacer& pacer, const TransferProgress& progress = {});
+DownloadResult downloadImage(SerialLink& link, const TransferProgress& progress = {});
 
 }  // namespace velmora

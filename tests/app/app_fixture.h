@@ -50,10 +50,10 @@ struct WindowFixture {
         for (int n = 1; n <= 4; ++n)
             services.portNames.setOverride(n, "/dev/fake" + std::to_string(n));
         services.openPort = [this](const std::string& device,
-                                   std::string& why) -> std::unique_ptr<BytePort> {
+                                   OpenFailure& why) -> std::unique_ptr<BytePort> {
             opened.push_back(device);
             if (failOpen) {
-                why = "Permission denied";
+                why = {OpenFailureKind::NoPermission, "Permission denied"};
                 return nullptr;
             }
             return std::make_unique<FakePort>(pacer);
@@ -65,10 +65,10 @@ struct WindowFixture {
 
     void connect() { window->toggleConnection(); }
     // The port the window has open.
-    FakePort& port() { return *static_cast<FakePort*>(window->link().port.get()); }
+    FakePort& port() { return *static_cast<FakePort*>(window->link().port()); }
     // Bytes written since the last call.
     std::vector<std::uint8_t> takeWritten() {
-        auto* port = static_cast<FakePort*>(window->link().port.get());
+        auto* port = static_cast<FakePort*>(window->link().port());
         if (!port) return {};
         auto all = port->written();
         if (seen_ > all.size()) seen_ = 0;  // a new port since the last call

@@ -92,7 +92,7 @@ class MainWindowTest : public QObject {
             QVERIFY(readout(w, i + 1)->text().isEmpty());
             QVERIFY(!recBox(w, i + 1)->isChecked());
         }
-        QCOMPARE(w.link().portName, std::string("COM1"));
+        QCOMPARE(w.link().portName(), std::string("COM1"));
         QVERIFY(!w.link().connected());
         QCOMPARE(w.recorder().grid().recordCount(), 0);
         QCOMPARE(w.recorder().grid().row(), 1);
@@ -256,12 +256,12 @@ class MainWindowTest : public QObject {
         portButton(w, 3)->setChecked(true);
         w.toggleConnection();
         QCOMPARE(f.opened, std::vector<std::string>{"/dev/fake3"});
-        QCOMPARE(w.link().portName, std::string("COM3"));
+        QCOMPARE(w.link().portName(), std::string("COM3"));
         QCOMPARE(button(w, "connectButton")->text(), QStringLiteral("Rozłącz"));
         for (auto* c : portButtons(w)) QVERIFY(!c->isEnabled());
         QVERIFY(button(w, "uploadButton")->isEnabled() && button(w, "downloadButton")->isEnabled());
         QVERIFY(f.dialogs.messages.empty());
-        auto* port = static_cast<FakePort*>(w.link().port.get());
+        auto* port = static_cast<FakePort*>(w.link().port());
         QVERIFY(port->written().empty());
         QVERIFY(!port->lineState().dtr);
         QVERIFY(port->lineState().rts);
@@ -282,7 +282,8 @@ class MainWindowTest : public QObject {
         w.toggleConnection();
         // After a failed open the chosen port's tip also says why.
         QCOMPARE(portButton(w, 1)->toolTipText(),
-                 QStringLiteral("COM1: /dev/fake1\nPermission denied"));
+                 QStringLiteral("COM1: /dev/fake1\n/dev/fake1: brak uprawnień do portu; użytkownik "
+                                "musi należeć do grupy „dialout”"));
         QCOMPARE(portButton(w, 2)->toolTipText(), QStringLiteral("COM2: /dev/fake2"));
     }
 

@@ -14,7 +14,7 @@ using namespace velmora::test;
 namespace {
 
 FakePort& portOf(MainWindow& w) {
-    return *static_cast<FakePort*>(w.link().port.get());
+    return *static_cast<FakePort*>(w.link().port());
 }
 
 void verifyDisconnected(const MainWindow& w) {

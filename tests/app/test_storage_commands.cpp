@@ -284,7 +284,7 @@ class StorageCommandsTest : public QObject {
         fillRecords(w, 16, 1000);
         loopBox(w)->setChecked(true);
         f.connect();
-        FakeBoard board(*static_cast<FakePort*>(w.link().port.get()));
+        FakeBoard board(*static_cast<FakePort*>(w.link().port()));
         w.uploadToBoard();
         QCOMPARE(board.writeRequests, (std::vector<int>{0, 1, 2, 3, 4, 5}));
         QCOMPARE(board.eeprom[0], 0x83);
@@ -333,7 +333,7 @@ class StorageCommandsTest : public QObject {
         WindowFixture f;
         MainWindow& w = *f.window;
         f.connect();
-        FakeBoard board(*static_cast<FakePort*>(w.link().port.get()));
+        FakeBoard board(*static_cast<FakePort*>(w.link().port()));
         board.eeprom.fill(std::uint8_t(imageByte));
         board.silentReads[failingPage] = 4;
         fillRecords(w, records);
@@ -371,7 +371,7 @@ class StorageCommandsTest : public QObject {
         WindowFixture f;
         MainWindow& w = *f.window;
         f.connect();
-        FakeBoard board(*static_cast<FakePort*>(w.link().port.get()));
+        FakeBoard board(*static_cast<FakePort*>(w.link().port()));
         fillRecords(w, 2);
         duringPlayback(f, 1, [&] {
             w.downloadFromBoard();
@@ -384,7 +384,7 @@ class StorageCommandsTest : public QObject {
         WindowFixture f;
         MainWindow& w = *f.window;
         f.connect();
-        FakeBoard board(*static_cast<FakePort*>(w.link().port.get()));
+        FakeBoard board(*static_cast<FakePort*>(w.link().port()));
         board.silentWrites[1] = 1;
         fillRecords(w, 10);
         w.uploadToBoard();
@@ -397,7 +397,7 @@ class StorageCommandsTest : public QObject {
         WindowFixture f;
         MainWindow& w = *f.window;
         f.connect();
-        FakeBoard board(*static_cast<FakePort*>(w.link().port.get()));
+        FakeBoard board(*static_cast<FakePort*>(w.link().port()));
         fillRecords(w, 2);
         w.recorder().grid().table().write(2, 9, 40000);  // would come back as 7232
         f.dialogs.answers.push_back(DialogService::Answer::Cancel);

@@ -141,7 +141,7 @@ class WindowKeysTest : public QObject {
         QVERIFY(w.link().connected());
         QTest::keyClick(button(w, "connectButton"), Qt::Key_X, Qt::AltModifier);
         QVERIFY(!w.isVisible());
-        auto* port = static_cast<FakePort*>(w.link().port.get());
+        auto* port = static_cast<FakePort*>(w.link().port());
         QVERIFY(port);
         f.window.reset();  // the program ends: the window is destroyed, the port closed
     }

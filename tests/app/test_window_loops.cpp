@@ -27,7 +27,7 @@ std::vector<int> framesByChannel1(const FakePort& port) {
 }
 
 FakePort& portOf(MainWindow& w) {
-    return *static_cast<FakePort*>(w.link().port.get());
+    return *static_cast<FakePort*>(w.link().port());
 }
 
 // "Pomoc" is never shown, and Qt counts a hidden action as disabled, so

@@ -41,14 +41,14 @@ std::vector<std::uint8_t> vec(const QByteArray& a) {
 // A controller on a scripted port, with the link connected to it.
 struct FakeRig {
     VirtualPacer pacer;
-    SerialLink link;
+    SerialLink link{pacer};
     FakePort* port = attach();
     FakeBoard board{*port};
 
     FakePort* attach() {
         auto p = std::make_unique<FakePort>(pacer);
         FakePort* raw = p.get();
-        link.port = std::move(p);
+        link.attach(std::move(p));
         return raw;
     }
 };
@@ -111,12 +111,12 @@ class DownloadLeftoverBytesTest : public QObject {
         rig.board.readReplyBurst = std::size_t(burst);
         const Records recs = sequence(16);
         rig.board.afterWriteReply = vec(afterOk);
-        QCOMPARE(uploadTable(rig.link, rig.pacer, tableOf(recs), true).result, UploadOutcome::Ok);
+        QCOMPARE(uploadTable(rig.link, tableOf(recs), true).result, UploadOutcome::Ok);
 
         if (!stale.isEmpty()) rig.port->feed(vec(stale));
         rig.board.lateReads[2] = lateReplies;
         rig.board.afterReadReply = vec(afterRead);
-        const DownloadResult down = downloadImage(rig.link, rig.pacer);
+        const DownloadResult down = downloadImage(rig.link);
 
         QCOMPARE(down.ok, ok);
         QVERIFY(isPrefixOf(down.records, recs));
@@ -153,16 +153,16 @@ class DownloadLeftoverBytesTest : public QObject {
         const QString log = dir_.filePath(QString("%1.log").arg(QTest::currentDataTag()));
         SimProcess sim(faults + QStringList{"--log", log});
         QVERIFY2(sim.running(), qPrintable(sim.errorString()));
-        SerialLink link;
-        std::string why;
-        QVERIFY2(openLink(link, openQtSerialPort, sim.device(), why), why.c_str());
+        SerialLink link(pacer_);
+        OpenFailure why;
+        QVERIFY2(link.open(openQtSerialPort, sim.device(), why), why.systemText.c_str());
 
         const Records recs = sequence(6);
-        const UploadResult up = uploadTable(link, pacer_, tableOf(recs), false);
+        const UploadResult up = uploadTable(link, tableOf(recs), false);
         QCOMPARE(up.result, UploadOutcome::Ok);
         QCOMPARE(up.pagesWritten, 2);
-        const DownloadResult down = downloadImage(link, pacer_);
-        closeLink(link);
+        const DownloadResult down = downloadImage(link);
+        link.close();
 
         QCOMPARE(down.ok, ok);
         QCOMPARE(down.records, ok ? recs : Records{});

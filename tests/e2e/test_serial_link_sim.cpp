@@ -69,19 +69,19 @@ class SerialLinkSimTest : public QObject {
     QString path(const QString& name) const { return dir_.filePath(name); }
 
     static bool connect(SerialLink& link, const SimProcess& sim) {
-        std::string why;
-        const bool ok = velmora::openLink(link, velmora::openQtSerialPort, sim.device(), why);
-        if (!ok) qWarning("connect failed: %s", why.c_str());
+        velmora::OpenFailure why;
+        const bool ok = link.open(velmora::openQtSerialPort, sim.device(), why);
+        if (!ok) qWarning("connect failed: %s", why.systemText.c_str());
         return ok;
     }
 
     velmora::PageResult read(SerialLink& link, int page, Page& out) {
         out.fill(0xEE);
-        return velmora::readPage(link, pacer_, out, page);
+        return link.readPage(out, page);
     }
 
     velmora::PageResult write(SerialLink& link, int page, const Page& data) {
-        return velmora::writePage(link, pacer_, data, page);
+        return link.writePage(data, page);
     }
 
   private slots:
@@ -90,11 +90,11 @@ class SerialLinkSimTest : public QObject {
     void lineSettingsReachTheTty() {
         SimProcess sim{QStringList{}};
         QVERIFY2(sim.running(), qPrintable(sim.errorString()));
-        SerialLink link;
+        SerialLink link(pacer_);
         for (int round = 0; round < 2; ++round) {
             QVERIFY(connect(link, sim));
             for (int exchanges = 0; exchanges < 2; ++exchanges) {
-                auto* port = dynamic_cast<velmora::QtSerialBytePort*>(link.port.get());
+                auto* port = dynamic_cast<velmora::QtSerialBytePort*>(link.port());
                 QVERIFY(port);
                 termios t{};
                 QCOMPARE(::tcgetattr(port->nativeHandle(), &t), 0);
@@ -103,22 +103,22 @@ class SerialLinkSimTest : public QObject {
                 QCOMPARE(t.c_cflag & CSIZE, tcflag_t(CS8));
                 QVERIFY(t.c_cflag & CSTOPB);
                 QVERIFY(!(t.c_cflag & PARENB));
-                QVERIFY(!link.lineSettings.dtr);
+                QVERIFY(!link.lineSettings().dtr);
                 Page page;
                 QCOMPARE(read(link, 0, page), velmora::PageResult::Ok);
             }
-            velmora::closeLink(link);
+            link.close();
             QVERIFY(!link.connected());
         }
     }
 
     void portIsNotShared() {
         SimProcess sim{QStringList{}};
-        SerialLink first, second;
+        SerialLink first(pacer_), second(pacer_);
         QVERIFY(connect(first, sim));
-        std::string why;
-        QVERIFY(!velmora::openLink(second, velmora::openQtSerialPort, sim.device(), why));
-        QVERIFY(!why.empty());
+        velmora::OpenFailure why;
+        QVERIFY(!second.open(velmora::openQtSerialPort, sim.device(), why));
+        QVERIFY(why.kind == velmora::OpenFailureKind::InUse);
         QVERIFY(!second.connected());
         Page page;
         QCOMPARE(read(first, 1, page), velmora::PageResult::Ok);  // the holder is undisturbed
@@ -136,7 +136,7 @@ class SerialLinkSimTest : public QObject {
         QFETCH(int, page);
         const QString image = path(QString("round-trip-%1.bin").arg(page));
         SimProcess sim({"--eeprom", image});
-        SerialLink link;
+        SerialLink link(pacer_);
         QVERIFY(connect(link, sim));
 
         Page got;
@@ -158,7 +158,7 @@ class SerialLinkSimTest : public QObject {
     void pageOutOfRangeSendsNothing() {
         const QString log = path("range.log");
         SimProcess sim({"--log", log});
-        SerialLink link;
+        SerialLink link(pacer_);
         QVERIFY(connect(link, sim));
         Page got;
         QCOMPARE(read(link, 512, got), velmora::PageResult::OutOfRange);
@@ -188,12 +188,12 @@ class SerialLinkSimTest : public QObject {
         QFETCH(bool, paced);
         const QString log = path(QString("frames-%1.log").arg(QTest::currentDataTag()));
         SimProcess sim({"--log", log});
-        SerialLink link;
+        SerialLink link(pacer_);
         QVERIFY(connect(link, sim));
         if (paced)
-            velmora::sendRecordFrame(link, pacer_, values);
+            link.sendRecordFrame(values);
         else
-            velmora::sendPositions(link, values);
+            link.sendPositions(values);
         const QString expected = frameEvent(values);
         QTRY_VERIFY_WITH_TIMEOUT(SimProcess::logEvents(log).contains(expected), 5000);
         QVERIFY(SimProcess::logEvents(log).filter("reject").isEmpty());
@@ -204,12 +204,12 @@ class SerialLinkSimTest : public QObject {
     void framesAndExchangesInterleave() {
         const QString log = path("interleave.log");
         SimProcess sim({"--log", log});
-        SerialLink link;
+        SerialLink link(pacer_);
         QVERIFY(connect(link, sim));
         const ChannelValues e{138, 150, 150, 150, 150, 150, 150, 150};
-        velmora::sendPositions(link, e);
+        link.sendPositions(e);
         QCOMPARE(write(link, 9, pattern(9)), velmora::PageResult::Ok);
-        velmora::sendPositions(link, e);
+        link.sendPositions(e);
         Page got;
         QCOMPARE(read(link, 9, got), velmora::PageResult::Ok);
         QCOMPARE(got, pattern(9));
@@ -247,7 +247,7 @@ class SerialLinkSimTest : public QObject {
         QFETCH(QList<int>, results);
         SimProcess sim(args);
         QVERIFY2(sim.running(), qPrintable(sim.errorString()));
-        SerialLink link;
+        SerialLink link(pacer_);
         QVERIFY(connect(link, sim));
         QList<int> got;
         for (int i = 0; i < results.size(); ++i) {
@@ -256,7 +256,7 @@ class SerialLinkSimTest : public QObject {
             if (!writing && got.last() == int(velmora::PageResult::Ok)) QCOMPARE(page, blank());
         }
         QCOMPARE(got, results);
-        QVERIFY(!link.lineSettings.dtr);
+        QVERIFY(!link.lineSettings().dtr);
     }
 
     void eepromSurvivesRestart() {
@@ -264,22 +264,22 @@ class SerialLinkSimTest : public QObject {
         const QString link1 = path("board");
         {
             SimProcess sim({"--eeprom", image, "--link", link1});
-            SerialLink link;
+            SerialLink link(pacer_);
             QVERIFY(connect(link, sim));
             QCOMPARE(write(link, 0, pattern(100)), velmora::PageResult::Ok);
             QCOMPARE(write(link, 511, pattern(101)), velmora::PageResult::Ok);
             QCOMPARE(write(link, 0, pattern(102)), velmora::PageResult::Ok);  // the last write wins
-            velmora::closeLink(link);
+            link.close();
             QVERIFY(sim.stop());
         }
         const QByteArray saved = fileBytes(image);
         QCOMPARE(saved.size(), 16384);
 
         SimProcess sim({"--eeprom", image, "--link", link1});
-        SerialLink link;
-        std::string why;
+        SerialLink link(pacer_);
+        velmora::OpenFailure why;
         // Through the link this time: the name a user would give stays valid.
-        QVERIFY(velmora::openLink(link, velmora::openQtSerialPort, link1.toStdString(), why));
+        QVERIFY(link.open(velmora::openQtSerialPort, link1.toStdString(), why));
         Page got;
         QCOMPARE(read(link, 0, got), velmora::PageResult::Ok);
         QCOMPARE(got, pattern(102));

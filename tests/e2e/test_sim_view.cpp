@@ -42,10 +42,15 @@ Page pattern(int seed) {
 // whose request is a single write the frames can follow whole.
 class DraggingPacer : public velmora::Pacer {
   public:
-    explicit DraggingPacer(SerialLink& link) : link_(link) {}
+    // Frames go out only while a link is given; without one it is real time.
+    void drag(SerialLink* link) { link_ = link; }
     std::uint32_t tickCount() override { return real_.tickCount(); }
     void pump() override { real_.pump(); }
     void sleep(std::uint32_t ms) override {
+        if (!link_) {
+            real_.sleep(ms);
+            return;
+        }
         const std::uint32_t start = real_.tickCount();
         for (;;) {
             if (real_.tickCount() - lastFrame_ >= kFrameEveryMs) {
@@ -53,7 +58,7 @@ class DraggingPacer : public velmora::Pacer {
                 step_ = (step_ + 7) % 130;
                 ChannelValues values;
                 values.fill(90 + step_);
-                velmora::sendPositions(link_, values);
+                link_->sendPositions(values);
             }
             const std::uint32_t passed = real_.tickCount() - start;
             if (passed >= ms) return;
@@ -62,7 +67,7 @@ class DraggingPacer : public velmora::Pacer {
     }
 
   private:
-    SerialLink& link_;
+    SerialLink* link_ = nullptr;
     SystemPacer real_;
     std::uint32_t lastFrame_ = 0;
     int step_ = 0;
@@ -124,22 +129,21 @@ class SimViewTest : public QObject {
         SimProcess sim(QStringList{"--view", "--log", log} + faults);
         QVERIFY2(sim.running(), qPrintable(sim.errorString()));
 
-        SerialLink link;
-        std::string why;
-        QVERIFY2(velmora::openLink(link, velmora::openQtSerialPort, sim.device(), why),
-                 why.c_str());
-        SystemPacer quiet;
+        DraggingPacer pacer;
+        SerialLink link(pacer);
+        velmora::OpenFailure why;
+        QVERIFY2(link.open(velmora::openQtSerialPort, sim.device(), why), why.systemText.c_str());
         for (int page = 0; page < 2; ++page)
-            QCOMPARE(velmora::writePage(link, quiet, pattern(page), 40 + page), PageResult::Ok);
+            QCOMPARE(link.writePage(pattern(page), 40 + page), PageResult::Ok);
 
-        DraggingPacer dragging(link);
+        pacer.drag(&link);
         for (int i = 0; i < kReads; ++i) {
             Page got{};
-            const PageResult result = velmora::readPage(link, dragging, got, 40 + i % 2);
+            const PageResult result = link.readPage(got, 40 + i % 2);
             QVERIFY2(result == PageResult::Ok, qPrintable(QString("read %1 failed").arg(i + 1)));
             QCOMPARE(got, pattern(i % 2));
         }
-        velmora::closeLink(link);
+        link.close();
         QVERIFY(sim.stop());  // SIGTERM reaches the board's thread and closes the window
 
         const QStringList events = SimProcess::logEvents(log);
@@ -158,13 +162,13 @@ class SimViewTest : public QObject {
         {
             SimProcess sim{QStringList{}};
             QVERIFY2(sim.running(), qPrintable(sim.errorString()));
-            SerialLink link;
-            std::string why;
-            QVERIFY(velmora::openLink(link, velmora::openQtSerialPort, sim.device(), why));
-            Page got{};
             SystemPacer pacer;
-            QCOMPARE(velmora::readPage(link, pacer, got, 0), PageResult::Ok);
-            velmora::closeLink(link);
+            SerialLink link(pacer);
+            velmora::OpenFailure why;
+            QVERIFY(link.open(velmora::openQtSerialPort, sim.device(), why));
+            Page got{};
+            QCOMPARE(link.readPage(got, 0), PageResult::Ok);
+            link.close();
             QVERIFY(sim.stop());
         }
         SimProcess view;

@@ -30,9 +30,9 @@ struct FakeDelayAndLoop final : RecorderHost {
 
 struct MotionFixture {
     VirtualPacer pacer;
-    SerialLink link;
+    SerialLink link{pacer};
     FakeDelayAndLoop host;
-    FrameRoad road{link, pacer};
+    FrameRoad road{link};
     LiveSliders sliders{road, recorder};  // built in the window's order
     Recorder recorder{pacer, host, sliders};
 
@@ -40,16 +40,16 @@ struct MotionFixture {
     FakePort& connect() {
         auto port = std::make_unique<FakePort>(pacer);
         FakePort& opened = *port;
-        link.port = std::move(port);
+        link.attach(std::move(port));
         return opened;
     }
-    FakePort& port() { return *static_cast<FakePort*>(link.port.get()); }
+    FakePort& port() { return *static_cast<FakePort*>(link.port()); }
 
     // The frames written to the port so far, each as the values it encodes
     // (the odd unit dropped).
     std::vector<ChannelValues> frames() {
         std::vector<ChannelValues> out;
-        if (!link.port) return out;
+        if (!link.port()) return out;
         const std::vector<std::uint8_t> bytes = port().written();
         for (std::size_t at = 0; at + 9 <= bytes.size(); at += 9) {
             ChannelValues values{};

@@ -31,10 +31,11 @@ struct Opener {
     bool fail = false;
 
     PortOpener fn() {
-        return [this](const std::string& device, std::string& why) -> std::unique_ptr<BytePort> {
+        return [this](const std::string& device,
+                      velmora::OpenFailure& why) -> std::unique_ptr<BytePort> {
             devices.push_back(device);
             if (fail) {
-                why = device + ": in use by another program";
+                why = {OpenFailureKind::InUse, "Device or resource busy"};
                 return nullptr;
             }
             auto p = std::make_unique<FakePort>(pacer);
@@ -55,16 +56,16 @@ class TestConnection : public QObject {
     void connectAppliesLineSettings() {
         VirtualPacer pacer;
         Opener opener(pacer);
-        SerialLink link;
-        link.portName = "COM3";
-        std::string why;
-        QVERIFY(openLink(link, opener.fn(), "/dev/ttyUSB1", why));
+        SerialLink link(pacer);
+        link.setPortName("COM3");
+        OpenFailure why;
+        QVERIFY(link.open(opener.fn(), "/dev/ttyUSB1", why));
         QVERIFY(link.connected());
         QCOMPARE(opener.devices, std::vector<std::string>{"/dev/ttyUSB1"});
-        QCOMPARE(link.portName, std::string("COM3"));
+        QCOMPARE(link.portName(), std::string("COM3"));
         FakePort& port = *opener.last;
         QCOMPARE(port.lineState(), kConnected);
-        QCOMPARE(link.lineSettings, kConnected);
+        QCOMPARE(link.lineSettings(), kConnected);
         QVERIFY(port.written().empty());
         bool dtrOff = false, rtsOn = false;
         for (const auto& e : port.events) {
@@ -90,72 +91,72 @@ class TestConnection : public QObject {
         VirtualPacer pacer;
         Opener opener(pacer);
         for (int i = 0; i < pending; ++i) opener.pending.push_back(std::uint8_t(0xA0 + i));
-        SerialLink link;
-        std::string why;
-        QVERIFY(openLink(link, opener.fn(), "/dev/ttyS0", why));
+        SerialLink link(pacer);
+        OpenFailure why;
+        QVERIFY(link.open(opener.fn(), "/dev/ttyS0", why));
         QCOMPARE(int(opener.last->unread()), left);
         QVERIFY(opener.last->written().empty());
         QVERIFY(pacer.sleeps.empty());  // a single read that does not wait
         QCOMPARE(opener.last->reads, 1);
         // The drop lands in the frame buffer, which the next frame overwrites.
-        if (pending > 0) QCOMPARE(link.frameBuffer[0], 0xA0);
-        sendPositions(link, {150, 150, 150, 150, 150, 150, 150, 150});
-        QCOMPARE(link.frameBuffer[0], 0x4B);
+        if (pending > 0) QCOMPARE(link.frameBuffer()[0], 0xA0);
+        link.sendPositions({150, 150, 150, 150, 150, 150, 150, 150});
+        QCOMPARE(link.frameBuffer()[0], 0x4B);
     }
 
     void openFailureLeavesNoPort() {
         VirtualPacer pacer;
         Opener opener(pacer);
         opener.fail = true;
-        SerialLink link;
-        std::string why;
-        QVERIFY(!openLink(link, opener.fn(), "/dev/ttyUSB0", why));
+        SerialLink link(pacer);
+        OpenFailure why;
+        QVERIFY(!link.open(opener.fn(), "/dev/ttyUSB0", why));
         QVERIFY(!link.connected());
-        QCOMPARE(why, std::string("/dev/ttyUSB0: in use by another program"));
-        sendPositions(link, {150, 150, 150, 150, 150, 150, 150, 150});  // nothing to write to
+        QVERIFY(why.kind == OpenFailureKind::InUse);
+        QCOMPARE(why.systemText, std::string("Device or resource busy"));
+        link.sendPositions({150, 150, 150, 150, 150, 150, 150, 150});  // nothing to write to
     }
 
     void silentOpenFailureStillSaysWhy() {
-        SerialLink link;
-        std::string why;
-        QVERIFY(!openLink(
-            link, [](const std::string&, std::string&) { return std::unique_ptr<BytePort>(); },
+        VirtualPacer pacer;
+        SerialLink link(pacer);
+        OpenFailure why;
+        QVERIFY(!link.open(
+            [](const std::string&, velmora::OpenFailure&) { return std::unique_ptr<BytePort>(); },
             "/dev/ttyS3", why));
-        QVERIFY(!why.empty());
+        // The window then says the port cannot be opened, in its own words.
+        QVERIFY(why.kind == OpenFailureKind::Other);
+        QVERIFY(why.systemText.empty());
     }
 
     void reconnectReadsTheLineAfresh() {
         VirtualPacer pacer;
         Opener opener(pacer);
-        SerialLink link;
-        std::string why;
-        QVERIFY(openLink(link, opener.fn(), "/dev/ttyUSB0", why));
-        // Left behind by the first connection; the next connect must not reuse it.
-        link.lineSettings = {
-            1200, QSerialPort::Data7, QSerialPort::EvenParity, QSerialPort::OneAndHalfStop, true,
-            false};
-        closeLink(link);
+        SerialLink link(pacer);
+        OpenFailure why;
+        QVERIFY(link.open(opener.fn(), "/dev/ttyUSB0", why));
+        link.close();
         QVERIFY(!link.connected());
-        QCOMPARE(link.lineSettings.baudRate, 1200);  // a disconnect leaves it alone
+        QCOMPARE(link.lineSettings(), kConnected);  // a disconnect leaves it alone
 
         opener.reported = {
             115200, QSerialPort::Data5, QSerialPort::MarkParity, QSerialPort::OneStop, true, false};
-        QVERIFY(openLink(link, opener.fn(), "/dev/ttyUSB0", why));
+        QVERIFY(link.open(opener.fn(), "/dev/ttyUSB0", why));
         QCOMPARE(opener.last->lineState(), kConnected);
-        QCOMPARE(link.lineSettings, kConnected);
+        QCOMPARE(link.lineSettings(), kConnected);
         QCOMPARE(opener.devices.size(), std::size_t(2));
     }
 
     void disconnectedLinkSendsNothing() {
         VirtualPacer pacer;
         Opener opener(pacer);
-        SerialLink link;
-        std::string why;
-        QVERIFY(openLink(link, opener.fn(), "/dev/ttyUSB0", why));
-        closeLink(link);
-        const PositionFrame before = link.frameBuffer;
-        sendPositions(link, {90, 90, 90, 90, 90, 90, 90, 90});
-        QCOMPARE(link.frameBuffer, before);
+        SerialLink link(pacer);
+        OpenFailure why;
+        QVERIFY(link.open(opener.fn(), "/dev/ttyUSB0", why));
+        link.close();
+        const PositionFrame before = link.frameBuffer();
+        link.sendPositions({90, 90, 90, 90, 90, 90, 90, 90});
+        QCOMPARE(link.frameBuffer(), before);
     }
 
     void order_data() {

@@ -50,14 +50,13 @@ const LineState kConnected{
 // A connected link on a scripted port; the connect's own events are cleared.
 struct Rig {
     VirtualPacer pacer;
-    SerialLink link;
+    SerialLink link{pacer};
     FakePort* port = nullptr;
 
     Rig() {
-        std::string why;
-        const bool ok = openLink(
-            link,
-            [this](const std::string&, std::string&) {
+        OpenFailure why;
+        const bool ok = link.open(
+            [this](const std::string&, velmora::OpenFailure&) {
                 auto p = std::make_unique<FakePort>(pacer);
                 port = p.get();
                 return std::unique_ptr<BytePort>(std::move(p));
@@ -81,7 +80,7 @@ struct Rig {
         std::array<std::uint8_t, kPageSize> buf{};
         const auto onWrite = port->onWrite;
         port->onWrite = nullptr;
-        QCOMPARE(readPage(link, pacer, buf, 1), PageResult::Failed);
+        QCOMPARE(link.readPage(buf, 1), PageResult::Failed);
         port->onWrite = onWrite;
         port->events.clear();
     }
@@ -90,8 +89,7 @@ struct Rig {
     std::array<std::uint8_t, kPageSize> got{};
     PageResult exchange(bool reading, int pageNo,
                         const QByteArray& data = QByteArray(kPageSize, 0)) {
-        return reading ? readPage(link, pacer, got, pageNo)
-                       : writePage(link, pacer, pageOf(data), pageNo);
+        return reading ? link.readPage(got, pageNo) : link.writePage(pageOf(data), pageNo);
     }
 
     std::vector<Event> eventsOf(Event::Kind kind) const {
@@ -118,7 +116,7 @@ struct Rig {
         QCOMPARE(ev.back().kind, Event::Dtr);
         // Only DTR changed: the line keeps the connect's settings.
         QCOMPARE(port->lineState(), kConnected);
-        QCOMPARE(link.lineSettings, kConnected);
+        QCOMPARE(link.lineSettings(), kConnected);
     }
 };
 
@@ -141,7 +139,7 @@ class TestPageExchange : public QObject {
         QFETCH(QByteArray, request);
         Rig rig;
         std::array<std::uint8_t, kPageSize> buf{};
-        readPage(rig.link, rig.pacer, buf, pageNo);
+        rig.link.readPage(buf, pageNo);
         const auto writes = rig.eventsOf(Event::Write);
         QCOMPARE(writes.size(), std::size_t(1));
         QCOMPARE(bytesOf(writes[0].bytes), request);
@@ -181,7 +179,7 @@ class TestPageExchange : public QObject {
         if (!stale.isEmpty()) rig.port->feed(vec(stale));
         rig.answer(5, reply, std::uint32_t(delay));
         std::array<std::uint8_t, kPageSize> buf{};
-        QCOMPARE(int(readPage(rig.link, rig.pacer, buf, 7)), result);
+        QCOMPARE(int(rig.link.readPage(buf, 7)), result);
         if (result == int(PageResult::Ok))
             QCOMPARE(bytesOf(buf.data(), kPageSize), reply.mid(2, kPageSize));
         rig.checkDtrFramesExchange();
@@ -191,7 +189,7 @@ class TestPageExchange : public QObject {
         Rig rig;
         std::array<std::uint8_t, kPageSize> buf{};
         const auto t0 = rig.pacer.tickCount();
-        QCOMPARE(readPage(rig.link, rig.pacer, buf, 300), PageResult::Failed);
+        QCOMPARE(rig.link.readPage(buf, 300), PageResult::Failed);
         // 10 ms of silence before the request, 5 ms of request, then
         // 130 + 580 + 115 ms of waiting.
         QCOMPARE(rig.eventsOf(Event::Write).front().time, t0 + 10);
@@ -232,14 +230,13 @@ class TestPageExchange : public QObject {
             const bool failing = step.isUpper();
             if (step.toLower() == 'r') {
                 board.silentReads[1] = failing ? 1 : 0;
-                QCOMPARE(readPage(rig.link, rig.pacer, buf, 1),
-                         failing ? PageResult::Failed : PageResult::Ok);
+                QCOMPARE(rig.link.readPage(buf, 1), failing ? PageResult::Failed : PageResult::Ok);
             } else if (step.toLower() == 'w') {
                 board.silentWrites[2] = failing ? 1 : 0;
-                QCOMPARE(writePage(rig.link, rig.pacer, pageOf(data), 2),
+                QCOMPARE(rig.link.writePage(pageOf(data), 2),
                          failing ? PageResult::Failed : PageResult::Ok);
             } else {
-                QCOMPARE(readPage(rig.link, rig.pacer, buf, 512), PageResult::OutOfRange);
+                QCOMPARE(rig.link.readPage(buf, 512), PageResult::OutOfRange);
             }
         }
         rig.port->events.clear();
@@ -262,8 +259,8 @@ class TestPageExchange : public QObject {
         std::array<std::uint8_t, kPageSize> buf{};
         std::fill(std::begin(buf), std::end(buf), 0xEE);
         const QByteArray data(kPageSize, 1);
-        QCOMPARE(readPage(rig.link, rig.pacer, buf, pageNo), PageResult::OutOfRange);
-        QCOMPARE(writePage(rig.link, rig.pacer, pageOf(data), pageNo), PageResult::OutOfRange);
+        QCOMPARE(rig.link.readPage(buf, pageNo), PageResult::OutOfRange);
+        QCOMPARE(rig.link.writePage(pageOf(data), pageNo), PageResult::OutOfRange);
         QVERIFY(rig.port->events.empty());  // no byte, no DTR
         QCOMPARE(rig.port->reads, readsBefore);
         QCOMPARE(rig.pacer.sleeps.size(), std::size_t(0));
@@ -293,7 +290,7 @@ class TestPageExchange : public QObject {
         Rig rig;
         rig.answer(1, QByteArray::fromHex("4F4B04"));
         const QByteArray before = data;
-        QCOMPARE(writePage(rig.link, rig.pacer, pageOf(data), pageNo), PageResult::Ok);
+        QCOMPARE(rig.link.writePage(pageOf(data), pageNo), PageResult::Ok);
         QCOMPARE(data, before);
         const auto writes = rig.eventsOf(Event::Write);
         QCOMPARE(writes.size(), std::size_t(3));
@@ -310,7 +307,7 @@ class TestPageExchange : public QObject {
         Rig rig;
         rig.answer(1, QByteArray::fromHex("4F4B04"));
         const QByteArray data(kPageSize, 0);
-        writePage(rig.link, rig.pacer, pageOf(data), 0);
+        rig.link.writePage(pageOf(data), 0);
         const auto dtrOn = rig.eventsOf(Event::Dtr).front().time;
         QVERIFY(rig.eventsOf(Event::Write).front().time >= dtrOn + 125);
     }
@@ -370,7 +367,7 @@ class TestPageExchange : public QObject {
         Rig rig;
         rig.answer(1, reply, std::uint32_t(delay));
         const QByteArray data = page(0x20, 1);
-        QCOMPARE(int(writePage(rig.link, rig.pacer, pageOf(data), 3)), result);
+        QCOMPARE(int(rig.link.writePage(pageOf(data), 3)), result);
         rig.checkDtrFramesExchange();
     }
 
@@ -480,7 +477,7 @@ class TestPageExchange : public QObject {
             std::copy(data.begin(), data.end(), board.eeprom.begin() + pageNo * kPageSize);
         } else {
             board.afterWriteReply = vec(afterOk);
-            QCOMPARE(writePage(rig.link, rig.pacer, pageOf(data), pageNo), PageResult::Ok);
+            QCOMPARE(rig.link.writePage(pageOf(data), pageNo), PageResult::Ok);
         }
         if (!stale.isEmpty()) rig.port->feed(vec(stale));
         board.lateReads[pageNo] = lateReplies;
@@ -489,7 +486,7 @@ class TestPageExchange : public QObject {
         for (int attempt = 1; attempt <= 4 && readOn == 0; ++attempt) {
             std::array<std::uint8_t, kPageSize> buf{};
             std::fill(std::begin(buf), std::end(buf), 0xEE);
-            const PageResult result = readPage(rig.link, rig.pacer, buf, pageNo);
+            const PageResult result = rig.link.readPage(buf, pageNo);
             if (result == PageResult::Ok) {
                 QCOMPARE(bytesOf(buf.data(), kPageSize), data);
                 readOn = attempt;
@@ -504,7 +501,7 @@ class TestPageExchange : public QObject {
         const QByteArray next = page(0x07, 11);
         std::copy(next.begin(), next.end(), board.eeprom.begin() + (pageNo + 1) * kPageSize);
         std::array<std::uint8_t, kPageSize> buf{};
-        QCOMPARE(readPage(rig.link, rig.pacer, buf, pageNo + 1), PageResult::Ok);
+        QCOMPARE(rig.link.readPage(buf, pageNo + 1), PageResult::Ok);
         QCOMPARE(bytesOf(buf.data(), kPageSize), next);
     }
 };

@@ -29,13 +29,13 @@ ChannelValues all(int v) {
 // A link with a scripted port already in place.
 struct Rig {
     VirtualPacer pacer;
-    SerialLink link;
+    SerialLink link{pacer};
     FakePort* port = nullptr;
 
     Rig() {
         auto p = std::make_unique<FakePort>(pacer);
         port = p.get();
-        link.port = std::move(p);
+        link.attach(std::move(p));
     }
 };
 
@@ -104,19 +104,19 @@ class TestPositionFrame : public QObject {
     }
 
     void withoutPortSendsNothingAndKeepsBuffer() {
-        SerialLink link;
-        link.frameBuffer = {1, 2, 3, 4, 5, 6, 7, 8, 9};
-        sendPositions(link, all(150));
+        VirtualPacer pacer;
+        SerialLink link(pacer);
+        link.sendPositions(all(150));
         QVERIFY(!link.connected());
-        QCOMPARE(link.frameBuffer, (PositionFrame{1, 2, 3, 4, 5, 6, 7, 8, 9}));
+        QCOMPARE(link.frameBuffer(), PositionFrame{});
     }
 
     void sendsOneFrameOfNineBytes() {
         Rig rig;
-        sendPositions(rig.link, {90, 100, 110, 120, 150, 180, 200, 220});
+        rig.link.sendPositions({90, 100, 110, 120, 150, 180, 200, 220});
         QCOMPARE(rig.port->events.size(), std::size_t(1));
         QCOMPARE(bytesOf(rig.port->events[0].bytes), QByteArray::fromHex("2DB2B7BCCBDAE4EE8F"));
-        QCOMPARE(bytesOf(rig.link.frameBuffer.data(), 9),
+        QCOMPARE(bytesOf(rig.link.frameBuffer().data(), 9),
                  QByteArray::fromHex("2DB2B7BCCBDAE4EE8F"));
         QCOMPARE(rig.pacer.sleeps.size(), std::size_t(0));
     }
@@ -125,7 +125,7 @@ class TestPositionFrame : public QObject {
         Rig rig;
         rig.port->msPerByte = 11 * 1000.0 / 4800;  // the real line
         const auto t0 = rig.pacer.tickCount();
-        sendPositions(rig.link, all(150));
+        rig.link.sendPositions(all(150));
         QCOMPARE(rig.pacer.tickCount() - t0, 21u);  // 20.6 ms on the wire
     }
 
@@ -133,17 +133,17 @@ class TestPositionFrame : public QObject {
         Rig rig;
         rig.port->stuck = true;
         const auto t0 = rig.pacer.tickCount();
-        sendPositions(rig.link, all(150));
+        rig.link.sendPositions(all(150));
         QCOMPARE(rig.pacer.tickCount() - t0, writeBoundMs(9));
         // The next frame goes out as usual.
-        sendPositions(rig.link, all(90));
+        rig.link.sendPositions(all(90));
         QCOMPARE(rig.port->written().size(), std::size_t(18));
     }
 
     void pacedSendWritesFrameAndLastsTwentyMs() {
         Rig rig;
         const auto t0 = rig.pacer.tickCount();
-        sendRecordFrame(rig.link, rig.pacer, all(220));
+        rig.link.sendRecordFrame(all(220));
         QCOMPARE(bytesOf(rig.port->written()), QByteArray::fromHex("6EEEEEEEEEEEEEEE80"));
         QCOMPARE(rig.port->events[0].time, t0);
         QCOMPARE(rig.pacer.tickCount() - t0, 20u);
@@ -155,25 +155,24 @@ class TestPositionFrame : public QObject {
         Rig rig;
         rig.port->msPerByte = 11 * 1000.0 / 4800;
         const auto t0 = rig.pacer.tickCount();
-        sendRecordFrame(rig.link, rig.pacer, all(150));
+        rig.link.sendRecordFrame(all(150));
         QCOMPARE(rig.pacer.tickCount() - t0, 21u);
     }
 
     void pacedSendWithoutPortKeepsTime() {
         VirtualPacer pacer;
-        SerialLink link;
-        link.frameBuffer = {1, 2, 3, 4, 5, 6, 7, 8, 9};
+        SerialLink link(pacer);
         const auto t0 = pacer.tickCount();
-        sendRecordFrame(link, pacer, all(150));
+        link.sendRecordFrame(all(150));
         QCOMPARE(pacer.tickCount() - t0, 20u);
-        QCOMPARE(link.frameBuffer, (PositionFrame{1, 2, 3, 4, 5, 6, 7, 8, 9}));
+        QCOMPARE(link.frameBuffer(), PositionFrame{});
     }
 
     void pacedSendOnStuckPortIsBounded() {
         Rig rig;
         rig.port->stuck = true;
         const auto t0 = rig.pacer.tickCount();
-        sendRecordFrame(rig.link, rig.pacer, all(150));
+        rig.link.sendRecordFrame(all(150));
         QCOMPARE(rig.pacer.tickCount() - t0, 20u + writeBoundMs(9));
     }
 };

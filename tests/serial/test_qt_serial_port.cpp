@@ -70,9 +70,9 @@ class TestQtSerialPort : public QObject {
     void opensWithControllerSettings() {
         Pty pty;
         QVERIFY(pty.isOpen());
-        std::string why;
+        OpenFailure why;
         auto port = openQtSerialPort(pty.slavePath(), why);
-        QVERIFY2(port, why.c_str());
+        QVERIFY2(port, why.systemText.c_str());
         QVERIFY(dynamic_cast<QtSerialBytePort*>(port.get()));
         const termios tio = settingsOf(*port);
         QCOMPARE(::cfgetospeed(&tio), speed_t(B4800));
@@ -88,9 +88,9 @@ class TestQtSerialPort : public QObject {
 
     void bytesTravelBothWays() {
         Pty pty;
-        std::string why;
+        OpenFailure why;
         auto port = openQtSerialPort(pty.slavePath(), why);
-        QVERIFY2(port, why.c_str());
+        QVERIFY2(port, why.systemText.c_str());
 
         std::uint8_t none[4];
         QCOMPARE(port->read(none, sizeof none), std::size_t(0));  // nothing there: no wait
@@ -109,9 +109,9 @@ class TestQtSerialPort : public QObject {
 
     void readTakesNoMoreThanAsked() {
         Pty pty;
-        std::string why;
+        OpenFailure why;
         auto port = openQtSerialPort(pty.slavePath(), why);
-        QVERIFY2(port, why.c_str());
+        QVERIFY2(port, why.systemText.c_str());
         QCOMPARE(::write(pty.master(), "abcdefg", 7), ssize_t(7));
         QCOMPARE(readPort(*port, 2), QByteArray("ab"));
         std::uint8_t none[1];
@@ -126,9 +126,9 @@ class TestQtSerialPort : public QObject {
     // event loop from taking the rest.
     void floodNobodyWaitsForIsDropped() {
         Pty pty;
-        std::string why;
+        OpenFailure why;
         auto port = openQtSerialPort(pty.slavePath(), why);
-        QVERIFY2(port, why.c_str());
+        QVERIFY2(port, why.systemText.c_str());
         const auto& qtPort = dynamic_cast<const QtSerialBytePort&>(*port);
         constexpr qint64 kFlood = 8 * 1024 * 1024;
         const QByteArray chunk(16 * 1024, char(0x55));
@@ -170,9 +170,9 @@ class TestQtSerialPort : public QObject {
 
     void lineStateChangesReachTheTty() {
         Pty pty;
-        std::string why;
+        OpenFailure why;
         auto port = openQtSerialPort(pty.slavePath(), why);
-        QVERIFY2(port, why.c_str());
+        QVERIFY2(port, why.systemText.c_str());
         // A pty keeps 8 data bits and no parity whatever it is told, so only
         // rate and stop bits show here.
         LineState s = port->lineState();
@@ -187,9 +187,9 @@ class TestQtSerialPort : public QObject {
 
     void refusedSettingIsNotReported() {
         Pty pty;
-        std::string why;
+        OpenFailure why;
         auto port = openQtSerialPort(pty.slavePath(), why);
-        QVERIFY2(port, why.c_str());
+        QVERIFY2(port, why.systemText.c_str());
         LineState s = port->lineState();
         s.dataBits = QSerialPort::Data7;
         s.parity = QSerialPort::EvenParity;
@@ -207,9 +207,9 @@ class TestQtSerialPort : public QObject {
     void dtrOnAPtyKeepsThePortUsable() {
         // A pty has no modem lines; switching DTR must not cost the port.
         Pty pty;
-        std::string why;
+        OpenFailure why;
         auto port = openQtSerialPort(pty.slavePath(), why);
-        QVERIFY2(port, why.c_str());
+        QVERIFY2(port, why.systemText.c_str());
         LineState s = port->lineState();
         s.dtr = true;
         port->applyLineState(s);
@@ -229,9 +229,9 @@ class TestQtSerialPort : public QObject {
     void hangUpIsSeenOnceAndCostsNoWait() {
         // The board's end goes away, as when a USB adapter is pulled out.
         Pty pty;
-        std::string why;
+        OpenFailure why;
         auto port = openQtSerialPort(pty.slavePath(), why);
-        QVERIFY2(port, why.c_str());
+        QVERIFY2(port, why.systemText.c_str());
         int told = 0;
         port->setDeviceGoneHandler([&] { ++told; });
         std::uint8_t buf[4];
@@ -257,9 +257,9 @@ class TestQtSerialPort : public QObject {
 
     void hangUpFoundByARead() {
         Pty pty;
-        std::string why;
+        OpenFailure why;
         auto port = openQtSerialPort(pty.slavePath(), why);
-        QVERIFY2(port, why.c_str());
+        QVERIFY2(port, why.systemText.c_str());
         int told = 0;
         port->setDeviceGoneHandler([&] { ++told; });
         pty.closeMaster();
@@ -272,34 +272,31 @@ class TestQtSerialPort : public QObject {
 
     void secondOpenIsRefused() {
         Pty pty;
-        std::string why;
+        OpenFailure why;
         auto first = openQtSerialPort(pty.slavePath(), why);
-        QVERIFY2(first, why.c_str());
+        QVERIFY2(first, why.systemText.c_str());
         auto second = openQtSerialPort(pty.slavePath(), why);
         QVERIFY(!second);
-        QVERIFY2(why.find("używany przez inny program") != std::string::npos, why.c_str());
-        QVERIFY(why.find(pty.slavePath()) != std::string::npos);
+        QVERIFY2(why.kind == OpenFailureKind::InUse, why.systemText.c_str());
         // Released, the device opens again.
         first.reset();
-        why.clear();
-        QVERIFY2(openQtSerialPort(pty.slavePath(), why), why.c_str());
+        why = {};
+        QVERIFY2(openQtSerialPort(pty.slavePath(), why), why.systemText.c_str());
     }
 
     void missingDeviceSaysWhy() {
-        std::string why;
+        OpenFailure why;
         QVERIFY(!openQtSerialPort("/dev/ttyVELMORA-none", why));
-        QVERIFY(!why.empty());
-        QVERIFY(why.find("/dev/ttyVELMORA-none") != std::string::npos);
-        QVERIFY2(why.find("nie ma takiego urządzenia") != std::string::npos, why.c_str());
+        QVERIFY2(why.kind == OpenFailureKind::NoDevice, why.systemText.c_str());
     }
 
     void refusedAccessNamesTheGroup() {
         if (::geteuid() == 0) QSKIP("root opens any device");
         Pty pty;
         QVERIFY(::chmod(pty.slavePath().c_str(), 0) == 0);
-        std::string why;
+        OpenFailure why;
         QVERIFY(!openQtSerialPort(pty.slavePath(), why));
-        QVERIFY2(why.find("„dialout”") != std::string::npos, why.c_str());
+        QVERIFY2(why.kind == OpenFailureKind::NoPermission, why.systemText.c_str());
     }
 };
 

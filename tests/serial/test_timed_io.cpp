@@ -100,12 +100,12 @@ class TestTimedIo : public QObject {
         QCOMPARE(timedRead(*port, *pacer, buf.data(), buf.size()), std::size_t(0));
         QCOMPARE(pacer->tickCount(), t0);
 
-        SerialLink link;
+        SerialLink link(*pacer);
         auto owned = std::make_unique<FakePort>(*pacer);
         owned->unplug();
-        link.port = std::move(owned);
-        QCOMPARE(readPage(link, *pacer, buf, 3), PageResult::Failed);
-        QCOMPARE(writePage(link, *pacer, buf, 3), PageResult::Failed);
+        link.attach(std::move(owned));
+        QCOMPARE(link.readPage(buf, 3), PageResult::Failed);
+        QCOMPARE(link.writePage(buf, 3), PageResult::Failed);
         QVERIFY(pacer->tickCount() - t0 <= writeBoundMs(37));
     }
 

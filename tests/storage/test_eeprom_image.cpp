@@ -233,18 +233,42 @@ class TestEepromImage : public QObject {
         const UploadProblem p = findUploadProblem(t, loop);
         QCOMPARE(p.kind, kind);
         QCOMPARE(p.record, record);
-        QCOMPARE(p.text.isEmpty(), !p);
         // No problem reported exactly when the controller gives the table back.
         const Decoded d = decode(planUpload(t, loop).pages);
         QCOMPARE(d.records == table, !p);
     }
 
-    void tooManyRecordsWarning() {
-        const UploadProblem p = findUploadProblem(tableOf(sequence(1700)), false);
-        QCOMPARE(p.kind, UploadProblem::Kind::TooManyRecords);
-        QCOMPARE(p.text, QStringLiteral("Lista ma 1700 rekordów, a pamięć sterownika mieści "
-                                        "najwyżej 1638; zapisanych zostanie tylko pierwszych "
-                                        "1638 rekordów, bez znacznika końca."));
+    // What the warning needs besides the record: the value as the table
+    // holds it, and as the controller gives it back.
+    void uploadProblemValues_data() {
+        QTest::addColumn<Records>("table");
+        QTest::addColumn<bool>("loop");
+        QTest::addColumn<int>("value");
+        QTest::addColumn<int>("comesBackAs");
+        QTest::addColumn<bool>("loopComesBackOn");
+        QTest::newRow("delay 0") << Records{rec(1), rec(0)} << false << 0 << 0 << false;
+        QTest::newRow("delay 65536") << Records{rec(1), rec(65536)} << false << 65536 << 0 << false;
+        QTest::newRow("delay 40000")
+            << Records{rec(1), rec(40000)} << false << 40000 << 7232 << false;
+        QTest::newRow("first delay 40000, loop unticked")
+            << Records{rec(40000)} << false << 40000 << 7232 << true;
+        QTest::newRow("first delay 40000, loop ticked")
+            << Records{rec(40000)} << true << 40000 << 7232 << false;
+        QTest::newRow("negative first delay") << Records{rec(-5)} << false << -5 << 32763 << true;
+        QTest::newRow("channel 300") << Records{rec(1, 150, 300)} << false << 300 << 44 << false;
+        QTest::newRow("channel -1") << Records{rec(1, -1)} << false << -1 << 255 << false;
+    }
+    void uploadProblemValues() {
+        QFETCH(Records, table);
+        QFETCH(bool, loop);
+        QFETCH(int, value);
+        QFETCH(int, comesBackAs);
+        QFETCH(bool, loopComesBackOn);
+        const UploadProblem p = findUploadProblem(tableOf(table), loop);
+        QVERIFY(p);
+        QCOMPARE(p.value, value);
+        QCOMPARE(p.comesBackAs, comesBackAs);
+        QCOMPARE(p.loopComesBackOn, loopComesBackOn);
     }
 
     // A call out of turn is refused in every build and leaves the decoder as

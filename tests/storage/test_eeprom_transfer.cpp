@@ -25,7 +25,7 @@ namespace {
 // A controller on a scripted port.
 struct Board {
     VirtualPacer pacer;
-    SerialLink link;
+    SerialLink link{pacer};
     FakePort* port = attach();
     FakeBoard chip{*port};
     std::array<std::uint8_t, kPageSize* kPageCount>& eeprom = chip.eeprom;
@@ -37,7 +37,7 @@ struct Board {
     FakePort* attach() {
         auto p = std::make_unique<FakePort>(pacer);
         FakePort* raw = p.get();
-        link.port = std::move(p);
+        link.attach(std::move(p));
         return raw;
     }
 
@@ -81,9 +81,9 @@ class TestEepromTransfer : public QObject {
         const int pages = 10 * records / 32 + 1;
 
         std::vector<std::pair<int, int>> progress;
-        const UploadResult up =
-            uploadTable(board.link, board.pacer, table, loop,
-                        [&](int done, int total) { progress.emplace_back(done, total); });
+        const UploadResult up = uploadTable(board.link, table, loop, [&](int done, int total) {
+            progress.emplace_back(done, total);
+        });
         QCOMPARE(up.result, UploadOutcome::Ok);
         QCOMPARE(up.pagesWritten, pages);
         QCOMPARE(board.writeRequests, upTo(pages));
@@ -91,7 +91,7 @@ class TestEepromTransfer : public QObject {
         QCOMPARE(progress.back(), std::make_pair(pages, pages));
         QCOMPARE(table.recordCount(), records);
 
-        const DownloadResult down = downloadImage(board.link, board.pacer);
+        const DownloadResult down = downloadImage(board.link);
         QVERIFY(down.ok);
         QCOMPARE(down.records, recs);
         QCOMPARE(down.loopFlag, records > 0 ? std::optional(loop) : std::nullopt);
@@ -103,12 +103,12 @@ class TestEepromTransfer : public QObject {
     void oversizedUpload() {
         Board board;
         const Records recs = sequence(1700);
-        const UploadResult up = uploadTable(board.link, board.pacer, tableOf(recs), false);
+        const UploadResult up = uploadTable(board.link, tableOf(recs), false);
         QCOMPARE(up.result, UploadOutcome::OutOfPages);
         QCOMPARE(up.pagesWritten, 512);
         QCOMPARE(board.writeRequests, upTo(512));
 
-        const DownloadResult down = downloadImage(board.link, board.pacer);
+        const DownloadResult down = downloadImage(board.link);
         QVERIFY(down.ok);
         QCOMPARE(down.records, Records(recs.begin(), recs.begin() + 1638));
         QCOMPARE(down.pagesRead, 512);
@@ -117,7 +117,7 @@ class TestEepromTransfer : public QObject {
     void writeFailureStopsAtThatPage() {
         Board board;
         board.silentWrites[2] = 1;
-        const UploadResult up = uploadTable(board.link, board.pacer, tableOf(sequence(16)), true);
+        const UploadResult up = uploadTable(board.link, tableOf(sequence(16)), true);
         QCOMPARE(up.result, UploadOutcome::WriteFailed);
         QCOMPARE(up.pagesWritten, 2);
         QCOMPARE(board.writeRequests, (std::vector<int>{0, 1, 2}));
@@ -146,7 +146,7 @@ class TestEepromTransfer : public QObject {
         board.store(planUpload(tableOf(recs), true));
         board.silentReads[1] = failures;
 
-        const DownloadResult down = downloadImage(board.link, board.pacer);
+        const DownloadResult down = downloadImage(board.link);
         QCOMPARE(down.ok, ok);
         const auto reads1 = std::count(board.readRequests.begin(), board.readRequests.end(), 1);
         QCOMPARE(int(reads1), std::min(failures + 1, 4));
@@ -164,7 +164,7 @@ class TestEepromTransfer : public QObject {
     void firstPageUnreadable() {
         Board board;
         board.silentReads[0] = 4;
-        const DownloadResult down = downloadImage(board.link, board.pacer);
+        const DownloadResult down = downloadImage(board.link);
         QVERIFY(!down.ok);
         QVERIFY(down.records.empty());
         QCOMPARE(down.loopFlag, std::nullopt);
@@ -173,7 +173,7 @@ class TestEepromTransfer : public QObject {
 
     void blankEepromDownload() {
         Board board;  // every byte 0xFF
-        const DownloadResult down = downloadImage(board.link, board.pacer);
+        const DownloadResult down = downloadImage(board.link);
         QVERIFY(down.ok);
         QCOMPARE(down.records.size(), std::size_t(1638));
         QCOMPARE(down.records[1637], (RecordCells{255, 255, 255, 255, 255, 255, 255, 255, 32767}));
@@ -183,10 +183,10 @@ class TestEepromTransfer : public QObject {
 
     void portGoneFailsTheTransfer() {
         VirtualPacer pacer;
-        SerialLink link;  // no port: it went away
+        SerialLink link(pacer);  // no port: it went away
         const RecordTable table = tableOf(sequence(3));
-        QVERIFY(uploadTable(link, pacer, table, false).result == UploadOutcome::WriteFailed);
-        QVERIFY(!downloadImage(link, pacer).ok);
+        QVERIFY(uploadTable(link, table, false).result == UploadOutcome::WriteFailed);
+        QVERIFY(!downloadImage(link).ok);
     }
 };
 

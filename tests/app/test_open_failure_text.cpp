@@ -2,13 +2,13 @@
 #include <QtTest>
 #include <string>
 
-#include "serial/open_failure.h"
+#include "app/open_failure_text.h"
 
 using namespace velmora;
 
 Q_DECLARE_METATYPE(velmora::OpenFailureKind)
 
-class TestOpenFailure : public QObject {
+class TestOpenFailureText : public QObject {
     Q_OBJECT
 
   private slots:
@@ -44,10 +44,9 @@ class TestOpenFailure : public QObject {
         QFETCH(QString, device);
         QFETCH(QString, system);
         QFETCH(QString, text);
-        const std::string shown = openFailureText(kind, device.toStdString(), system.toStdString());
-        QCOMPARE(QString::fromStdString(shown), text);
+        QCOMPARE(openFailureText({kind, system.toStdString()}, device), text);
     }
 };
 
-QTEST_GUILESS_MAIN(TestOpenFailure)
-#include "test_open_failure.moc"
+QTEST_GUILESS_MAIN(TestOpenFailureText)
+#include "test_open_failure_text.moc"
