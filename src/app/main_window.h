@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "app/dialogs.h"
+#include "app/language.h"
 #include "app/menus.h"
 #include "core/pacer.h"
 #include "recorder/recorder.h"
@@ -100,8 +101,13 @@ class MainWindow : public QMainWindow, private RecorderHost {
     void runGuarded(const std::function<void()>& command);
     void showErrorBox(const QString& message);
 
+    // The language chosen in "Plik": every text of the window changes at
+    // once, and the choice is remembered for the next start.
+    void switchLanguage(Language language);
+
   protected:
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
   private:
     // RecorderHost: the controls and the line, as the recorder sees them.
@@ -119,6 +125,9 @@ class MainWindow : public QMainWindow, private RecorderHost {
 
     void buildPanels();
     std::vector<MenuItem> menuTable();
+    void buildLanguageMenu();
+    // Every text of the window anew, in the language of the day.
+    void retranslate();
     void wireControls();
     // Wraps a command for a signal: run guarded.
     std::function<void()> command(void (MainWindow::*method)());
@@ -145,6 +154,7 @@ class MainWindow : public QMainWindow, private RecorderHost {
     void reportUnreadable(const QString& path, const ReadResult& read);
     void appendRecords(std::vector<RecordCells> records);
     void fileError();
+    static QString fileFilter();
 
     WindowServices services_;
     Pacer& pacer_;

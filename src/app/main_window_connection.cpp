@@ -17,7 +17,7 @@ void MainWindow::showConnected(bool connected) {
 
 void MainWindow::toggleConnection() {
     // Deliberate: the button's caption alone tells whether to connect.
-    if (connectionPanel_->connectButton->text() == ConnectionPanel::disconnectCaption()) {
+    if (connectionPanel_->connectButton->text() == connectionPanel_->disconnectCaption()) {
         showConnected(false);
         closeLink(link_);
         return;
@@ -43,8 +43,8 @@ void MainWindow::toggleConnection() {
         });
         return;
     }
-    dialogs_.message(this, QStringLiteral("Nie można otworzyć wybranego portu komunikacyjnego"),
-                     QStringLiteral("Błąd portu szeregowego"), DialogService::Icon::None,
+    dialogs_.message(this, tr("Nie można otworzyć wybranego portu komunikacyjnego"),
+                     tr("Błąd portu szeregowego"), DialogService::Icon::None,
                      DialogService::Buttons::Ok);
     showConnected(false);
     link_.port.reset();
@@ -57,8 +57,7 @@ void MainWindow::portGone() {
 void MainWindow::notifyPortLost(const QString& notice) {
     if (notice.isEmpty()) return;
     // Without waiting for an answer: a running playback keeps its pace.
-    dialogs_.notify(this, notice, QStringLiteral("Błąd portu szeregowego"),
-                    DialogService::Icon::Error);
+    dialogs_.notify(this, notice, tr("Błąd portu szeregowego"), DialogService::Icon::Error);
 }
 
 QString MainWindow::closeGonePort() {
@@ -66,16 +65,14 @@ QString MainWindow::closeGonePort() {
     if (!link_.connected() || !link_.port->deviceGone()) return {};
     showConnected(false);
     closeLink(link_);
-    return QStringLiteral(
-               "Urządzenie portu %1 (%2) zostało odłączone. Połączenie zostało "
-               "zamknięte.")
+    return tr("Urządzenie portu %1 (%2) zostało odłączone. Połączenie zostało zamknięte.")
         .arg(QString::fromStdString(link_.portName), connectedDevice_);
 }
 
 QString MainWindow::portToolTip(const QString& portName) const {
     const std::string device = services_.portNames.resolve(portName.toStdString());
     QString tip = device.empty()
-                      ? QStringLiteral("%1: brak portu szeregowego").arg(portName)
+                      ? tr("%1: brak portu szeregowego").arg(portName)
                       : QStringLiteral("%1: %2").arg(portName, QString::fromStdString(device));
     // After a failed connect the chosen port's tip also says why.
     if (!lastOpenError_.isEmpty() && link_.portName == portName.toStdString())

@@ -23,6 +23,16 @@ class BoardPanel : public QGroupBox {
     // The recorder panel is shown: the toggle offers to hide it.
     bool recorderShown() const;
     void showRecorderShown(bool shown);
+
+  protected:
+    void changeEvent(QEvent* event) override;
+
+  private:
+    // The captions in the language of the day; the toggle's caption is
+    // matched against them, so they change with it.
+    void retranslate();
+    QString hideCaption_;
+    QString showCaption_;
 };
 
 }  // namespace velmora

@@ -1,5 +1,6 @@
 #include "app/panels/clock_panel.h"
 
+#include <QEvent>
 #include <QLabel>
 #include <QTimer>
 
@@ -27,7 +28,7 @@ ClockPanel::ClockPanel(QWidget* parent) : QFrame(parent) {
     // (16, 3), as at (506, 8) in the window.
     setObjectName(QStringLiteral("clockFrame"));
     setFrameStyle(QFrame::Box | QFrame::Sunken);
-    clockLabel = place(new QLabel(QStringLiteral("Zegar"), this), 16, 3, 101, 25);
+    clockLabel = place(new QLabel(tr("Zegar"), this), 16, 3, 101, 25);
     clockLabel->setObjectName(QStringLiteral("clockLabel"));
     clockLabel->setAlignment(Qt::AlignCenter);
     QFont font = clockLabel->font();
@@ -45,7 +46,13 @@ ClockPanel::ClockPanel(QWidget* parent) : QFrame(parent) {
 }
 
 void ClockPanel::showTime(const QTime& time) {
+    timeShown_ = true;
     clockLabel->setText(clockText(time.hour(), time.minute(), time.second()));
+}
+
+void ClockPanel::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange && !timeShown_) clockLabel->setText(tr("Zegar"));
+    QFrame::changeEvent(event);
 }
 
 }  // namespace velmora

@@ -23,6 +23,12 @@ class ClockPanel : public QFrame {
     QTimer* clockTimer = nullptr;
 
     void showTime(const QTime& time);
+
+  protected:
+    void changeEvent(QEvent* event) override;
+
+  private:
+    bool timeShown_ = false;
 };
 
 }  // namespace velmora

@@ -4,6 +4,7 @@
 #include <array>
 #include <functional>
 
+class QLabel;
 class QPushButton;
 
 namespace velmora {
@@ -27,10 +28,19 @@ class ConnectionPanel : public QGroupBox {
     // Connected: the button offers to disconnect and the port buttons are
     // held; otherwise the other way round.
     void showConnected(bool connected);
-    // The caption that means a port is open.
-    static QString disconnectCaption();
+    // The caption that means a port is open, in the language of the day.
+    QString disconnectCaption() const { return disconnectCaption_; }
     // Asked for the tool tip of the port named "COM1".."COM4" as it shows.
     void setToolTipSource(std::function<QString(const QString& portName)> source);
+
+  protected:
+    void changeEvent(QEvent* event) override;
+
+  private:
+    void retranslate();
+    QLabel* portLabel_ = nullptr;
+    QString connectCaption_;
+    QString disconnectCaption_;
 };
 
 }  // namespace velmora

@@ -7,6 +7,7 @@
 #include "recorder/record_grid.h"
 
 class QCheckBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 
@@ -44,12 +45,19 @@ class RecorderPanel : public QGroupBox {
     // and Paste once something was copied.
     void showState(const ControlStates& controls, int recordCount, bool canPaste);
 
+  protected:
+    void changeEvent(QEvent* event) override;
+
   private:
+    void retranslate();
+
     class HighlightFollower;
 
     RecordGrid& grid_;
     std::unique_ptr<RecordTableModel> model_;
     std::unique_ptr<HighlightFollower> follower_;
+    QLabel* delayLabel_ = nullptr;
+    QLabel* recordCountLabel_ = nullptr;
 };
 
 }  // namespace velmora

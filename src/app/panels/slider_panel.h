@@ -36,6 +36,9 @@ class SliderPanel : public QGroupBox {
     void sliderMoved(int channel);
     // A drag or a key press on a slider ended.
     void sliderReleased();
+
+  protected:
+    void changeEvent(QEvent* event) override;
 };
 
 }  // namespace velmora
