@@ -1,5 +1,6 @@
 #include "app/about_box.h"
 
+#include <QEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -12,7 +13,6 @@ namespace velmora {
 
 AboutBox::AboutBox(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("aboutBox"));
-    setWindowTitle(QStringLiteral("O programie"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setFixedSize(310, 187);
@@ -34,24 +34,34 @@ AboutBox::AboutBox(QWidget* parent) : QDialog(parent) {
     aboutText->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     aboutText->setBackgroundRole(QPalette::Window);
     aboutText->viewport()->setAutoFillBackground(false);
-    aboutText->setPlainText(QStringLiteral("Program obsługi Velmora\n"
-                                           "wersja:       %1\n"
-                                           "Projekt Velmora\n"
-                                           "Sterownik 8 serwomechanizmów\n"
-                                           "\n"
-                                           "Zgłoszenia błędów i pytania:\n"
-                                           "lista zgłoszeń projektu Velmora\n"
-                                           "Dokumentacja: plik README\n"
-                                           "Wirtualny sterownik: velmora-sim\n"
-                                           "Licencja: zob. repozytorium\n"
-                                           "Dziękujemy za korzystanie!")
-                                .arg(QLatin1String(kVersion)));
 
     iconLabel = place(new QLabel(this), 16, 16, 32, 32);
     iconLabel->setObjectName(QStringLiteral("aboutIcon"));
     iconLabel->setPixmap(programIcon());
 
     setTabOrder(okButton, aboutText);
+    retranslate();
+}
+
+void AboutBox::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange) retranslate();
+    QDialog::changeEvent(event);
+}
+
+void AboutBox::retranslate() {
+    setWindowTitle(tr("O programie"));
+    aboutText->setPlainText(tr("Program obsługi Velmora\n"
+                               "wersja:       %1\n"
+                               "Projekt Velmora\n"
+                               "Sterownik 8 serwomechanizmów\n"
+                               "\n"
+                               "Zgłoszenia błędów i pytania:\n"
+                               "lista zgłoszeń projektu Velmora\n"
+                               "Dokumentacja: plik README\n"
+                               "Wirtualny sterownik: velmora-sim\n"
+                               "Licencja: zob. repozytorium\n"
+                               "Dziękujemy za korzystanie!")
+                                .arg(QLatin1String(kVersion)));
 }
 
 }  // namespace velmora

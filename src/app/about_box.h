@@ -18,6 +18,12 @@ class AboutBox : public QDialog {
     QPushButton* okButton = nullptr;
     QPlainTextEdit* aboutText = nullptr;
     QLabel* iconLabel = nullptr;
+
+  protected:
+    void changeEvent(QEvent* event) override;
+
+  private:
+    void retranslate();
 };
 
 }  // namespace velmora

@@ -12,15 +12,19 @@ QString qtTranslationsDirectory() {
     return QLibraryInfo::path(QLibraryInfo::TranslationsPath);
 }
 
-bool installQtTranslations(const QString& directory) {
+QTranslator* loadQtTranslations(const QString& directory) {
     auto* translator = new QTranslator(QCoreApplication::instance());
     if (!translator->load(QLocale(QLocale::Polish), QStringLiteral("qtbase"), QStringLiteral("_"),
                           directory)) {
         delete translator;
-        return false;
+        return nullptr;
     }
     QCoreApplication::installTranslator(translator);
-    return true;
+    return translator;
+}
+
+bool installQtTranslations(const QString& directory) {
+    return loadQtTranslations(directory) != nullptr;
 }
 
 void ignoreWriteSignals() {

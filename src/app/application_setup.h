@@ -5,6 +5,8 @@
 
 #include "look/program_look.h"
 
+class QTranslator;
+
 namespace velmora {
 
 // Where Debian keeps Qt's own translations.
@@ -12,6 +14,8 @@ QString qtTranslationsDirectory();
 // Qt's own texts (file dialogs, standard buttons) in Polish, like the rest of
 // the program. False when the catalogue is not there: they stay English then.
 bool installQtTranslations(const QString& directory = qtTranslationsDirectory());
+// The same, installed, or null when the catalogue is not there.
+QTranslator* loadQtTranslations(const QString& directory);
 
 // A write past the file size limit (SIGXFSZ) or into a pipe that nobody reads
 // any more (SIGPIPE) fails with its error (EFBIG, EPIPE), which the save

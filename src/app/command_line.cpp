@@ -23,6 +23,10 @@ struct Parser {
         QCommandLineOption(QStringLiteral("com4"), QStringLiteral("The same for COM4."),
                            QStringLiteral("PATH")),
     };
+    QCommandLineOption lang{QStringLiteral("lang"),
+                            QStringLiteral("Start in LANG: pl (Polish) or en (English), over the "
+                                           "language chosen in the window last time."),
+                            QStringLiteral("LANG")};
 
     Parser() {
         parser.setApplicationDescription(
@@ -30,6 +34,7 @@ struct Parser {
         parser.addOption(help);
         parser.addOption(version);
         for (const auto& port : ports) parser.addOption(port);
+        parser.addOption(lang);
     }
 
     CommandLine read(const QStringList& arguments, bool early) {
@@ -49,6 +54,12 @@ struct Parser {
         }
         for (std::size_t n = 0; n < ports.size(); ++n)
             if (parser.isSet(ports[n])) line.portOverrides[n] = parser.value(ports[n]);
+        if (parser.isSet(lang)) {
+            line.language = languageFromCode(parser.value(lang));
+            if (!line.language)
+                line.error =
+                    QStringLiteral("Unknown language '%1' (pl or en).").arg(parser.value(lang));
+        }
         return line;
     }
 };

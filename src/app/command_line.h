@@ -3,6 +3,9 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <optional>
+
+#include "app/language.h"
 
 namespace velmora {
 
@@ -12,6 +15,8 @@ struct CommandLine {
     bool version = false;
     // COM1..COM4 set to a device path (--com1 PATH ...), empty where not given.
     std::array<QString, 4> portOverrides;
+    // The window's language (--lang pl|en), over the one chosen last time.
+    std::optional<Language> language;
     // Why the line was refused (an unknown option, a missing path), or empty.
     QString error;
 };

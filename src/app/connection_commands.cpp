@@ -1,5 +1,6 @@
 #include "app/connection_commands.h"
 
+#include <QCoreApplication>
 #include <QMetaObject>
 #include <utility>
 
@@ -59,9 +60,12 @@ void ConnectionCommands::toggleConnection() {
         });
         return;
     }
-    dialogs_.message(&window_, QStringLiteral("Nie można otworzyć wybranego portu komunikacyjnego"),
-                     QStringLiteral("Błąd portu szeregowego"), DialogService::Icon::None,
-                     DialogService::Buttons::Ok);
+    dialogs_.message(
+        &window_,
+        QCoreApplication::translate("ConnectionCommands",
+                                    "Nie można otworzyć wybranego portu komunikacyjnego"),
+        QCoreApplication::translate("ConnectionCommands", "Błąd portu szeregowego"),
+        DialogService::Icon::None, DialogService::Buttons::Ok);
     showConnected(false);
     road_.closePort();
 }
@@ -73,7 +77,8 @@ void ConnectionCommands::portGone() {
 void ConnectionCommands::notifyPortLost(const QString& notice) {
     if (notice.isEmpty()) return;
     // Without waiting for an answer: a running playback keeps its pace.
-    dialogs_.notify(&window_, notice, QStringLiteral("Błąd portu szeregowego"),
+    dialogs_.notify(&window_, notice,
+                    QCoreApplication::translate("ConnectionCommands", "Błąd portu szeregowego"),
                     DialogService::Icon::Error);
 }
 
@@ -82,17 +87,19 @@ QString ConnectionCommands::closeGonePort() {
     if (!link_.connected() || !link_.port()->deviceGone()) return {};
     showConnected(false);
     road_.closePort();
-    return QStringLiteral(
-               "Urządzenie portu %1 (%2) zostało odłączone. Połączenie zostało "
-               "zamknięte.")
+    return QCoreApplication::translate(
+               "ConnectionCommands",
+               "Urządzenie portu %1 (%2) zostało odłączone. Połączenie zostało zamknięte.")
         .arg(QString::fromStdString(link_.portName()), connectedDevice_);
 }
 
 QString ConnectionCommands::portToolTip(const QString& portName) const {
     const std::string device = services_.portNames.resolve(portName.toStdString());
-    QString tip = device.empty()
-                      ? QStringLiteral("%1: brak portu szeregowego").arg(portName)
-                      : QStringLiteral("%1: %2").arg(portName, QString::fromStdString(device));
+    QString tip =
+        device.empty()
+            ? QCoreApplication::translate("ConnectionCommands", "%1: brak portu szeregowego")
+                  .arg(portName)
+            : QStringLiteral("%1: %2").arg(portName, QString::fromStdString(device));
     // After a failed connect the chosen port's tip also says why.
     if (!lastOpenError_.isEmpty() && link_.portName() == portName.toStdString())
         tip += QLatin1Char('\n') + lastOpenError_;

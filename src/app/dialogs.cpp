@@ -44,12 +44,15 @@ DialogService::Answer QtDialogService::message(QWidget* parent, const QString& t
             break;
         case Buttons::YesNoCancel:
             box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-            box.button(QMessageBox::Cancel)->setText(QStringLiteral("Anuluj"));
+            box.button(QMessageBox::Cancel)
+                ->setText(QCoreApplication::translate("DialogService", "Anuluj"));
             break;
     }
-    // In Polish whether or not Qt's own catalogue is there.
-    if (QAbstractButton* yes = box.button(QMessageBox::Yes)) yes->setText(QStringLiteral("Tak"));
-    if (QAbstractButton* no = box.button(QMessageBox::No)) no->setText(QStringLiteral("Nie"));
+    // In the window's language whether or not Qt's own catalogue is there.
+    if (QAbstractButton* yes = box.button(QMessageBox::Yes))
+        yes->setText(QCoreApplication::translate("DialogService", "Tak"));
+    if (QAbstractButton* no = box.button(QMessageBox::No))
+        no->setText(QCoreApplication::translate("DialogService", "Nie"));
     switch (box.exec()) {
         case QMessageBox::Ok:
             return Answer::Ok;
@@ -137,8 +140,12 @@ class QtProgressBox final : public ProgressBox {
         dialog_.setRange(0, std::max(total, 0));  // 0..0: a busy bar
         if (total > 0) dialog_.setValue(std::min(done, total));
         dialog_.setLabelText(
-            total > 0 ? QStringLiteral("%1\nstrona %2 z %3").arg(label_).arg(done).arg(total)
-                      : QStringLiteral("%1\nstrona %2").arg(label_).arg(done));
+            total > 0 ? label_ + QLatin1Char('\n') +
+                            QCoreApplication::translate("DialogService", "strona %1 z %2")
+                                .arg(done)
+                                .arg(total)
+                      : label_ + QLatin1Char('\n') +
+                            QCoreApplication::translate("DialogService", "strona %1").arg(done));
         // Repaint and keep the clock going; the modal box keeps input away.
         QCoreApplication::processEvents();
     }

@@ -1,5 +1,6 @@
 #include "app/file_error_text.h"
 
+#include <QCoreApplication>
 #include <cerrno>
 
 namespace velmora {
@@ -7,78 +8,94 @@ namespace velmora {
 QString fileErrorText(int errorNumber) {
     switch (errorNumber) {
         case ENOSPC:
-            return QStringLiteral("Brak miejsca na urządzeniu");
+            return QCoreApplication::translate("FileErrorText", "Brak miejsca na urządzeniu");
         case EDQUOT:
-            return QStringLiteral("Przekroczony przydział miejsca na dysku");
+            return QCoreApplication::translate("FileErrorText",
+                                               "Przekroczony przydział miejsca na dysku");
         case EFBIG:
-            return QStringLiteral("Plik przekroczyłby największy dozwolony rozmiar");
+            return QCoreApplication::translate("FileErrorText",
+                                               "Plik przekroczyłby największy dozwolony rozmiar");
         case EACCES:
         case EPERM:
-            return QStringLiteral("Odmowa dostępu");
+            return QCoreApplication::translate("FileErrorText", "Odmowa dostępu");
         case ENOENT:
-            return QStringLiteral("Nie ma takiego pliku ani folderu");
+            return QCoreApplication::translate("FileErrorText", "Nie ma takiego pliku ani folderu");
         case ENOTDIR:
-            return QStringLiteral("Część ścieżki nie jest folderem");
+            return QCoreApplication::translate("FileErrorText", "Część ścieżki nie jest folderem");
         case EISDIR:
-            return QStringLiteral("To jest folder, nie plik");
+            return QCoreApplication::translate("FileErrorText", "To jest folder, nie plik");
         case ENAMETOOLONG:
-            return QStringLiteral("Nazwa pliku jest za długa");
+            return QCoreApplication::translate("FileErrorText", "Nazwa pliku jest za długa");
         case ELOOP:
-            return QStringLiteral("Zbyt wiele dowiązań symbolicznych po drodze do pliku");
+            return QCoreApplication::translate(
+                "FileErrorText", "Zbyt wiele dowiązań symbolicznych po drodze do pliku");
         case EROFS:
-            return QStringLiteral("System plików tylko do odczytu");
+            return QCoreApplication::translate("FileErrorText", "System plików tylko do odczytu");
         case EIO:
-            return QStringLiteral(
+            return QCoreApplication::translate(
+                "FileErrorText",
                 "Błąd wejścia/wyjścia: urządzenie nie odczytało lub nie "
                 "zapisało danych");
         case ENXIO:
         case ENODEV:
-            return QStringLiteral("Nie ma takiego urządzenia albo nikt nie odbiera z potoku");
+            return QCoreApplication::translate(
+                "FileErrorText", "Nie ma takiego urządzenia albo nikt nie odbiera z potoku");
         case EPIPE:
-            return QStringLiteral("Odbiorca potoku przestał czytać");
+            return QCoreApplication::translate("FileErrorText", "Odbiorca potoku przestał czytać");
         case EBUSY:
-            return QStringLiteral("Plik lub urządzenie jest zajęte");
+            return QCoreApplication::translate("FileErrorText", "Plik lub urządzenie jest zajęte");
         case ETXTBSY:
-            return QStringLiteral("Plik jest uruchomionym programem");
+            return QCoreApplication::translate("FileErrorText", "Plik jest uruchomionym programem");
         case EXDEV:
-            return QStringLiteral("Nie można przenieść pliku na inny system plików");
+            return QCoreApplication::translate("FileErrorText",
+                                               "Nie można przenieść pliku na inny system plików");
         case EMFILE:
-            return QStringLiteral("Program ma otwartych zbyt wiele plików");
+            return QCoreApplication::translate("FileErrorText",
+                                               "Program ma otwartych zbyt wiele plików");
         case ENFILE:
-            return QStringLiteral("W systemie jest otwartych zbyt wiele plików");
+            return QCoreApplication::translate("FileErrorText",
+                                               "W systemie jest otwartych zbyt wiele plików");
         case ENOMEM:
-            return QStringLiteral("Za mało pamięci");
+            return QCoreApplication::translate("FileErrorText", "Za mało pamięci");
         case EAGAIN:
-            return QStringLiteral("Plik jest chwilowo niedostępny; spróbuj ponownie");
+            return QCoreApplication::translate("FileErrorText",
+                                               "Plik jest chwilowo niedostępny; spróbuj ponownie");
         case EINVAL:
         case EOPNOTSUPP:
-            return QStringLiteral("System plików nie obsługuje tej operacji");
+            return QCoreApplication::translate("FileErrorText",
+                                               "System plików nie obsługuje tej operacji");
         case ESTALE:
-            return QStringLiteral("Plik zniknął z serwera plików");
+            return QCoreApplication::translate("FileErrorText", "Plik zniknął z serwera plików");
         case ETIMEDOUT:
-            return QStringLiteral("Serwer plików nie odpowiedział na czas");
+            return QCoreApplication::translate("FileErrorText",
+                                               "Serwer plików nie odpowiedział na czas");
         default:
-            return QStringLiteral("Błąd systemu nr %1: %2")
+            return QCoreApplication::translate("FileErrorText", "Błąd systemu nr %1: %2")
                 .arg(errorNumber)
                 .arg(qt_error_string(errorNumber));
     }
 }
 
 QString saveFailureText(const QString& path, const SaveResult& saved) {
-    QString text =
-        QStringLiteral("Nie można zapisać pliku %1:\n%2").arg(path, fileErrorText(saved.error));
+    QString text = QCoreApplication::translate("FileErrorText", "Nie można zapisać pliku %1:\n%2")
+                       .arg(path, fileErrorText(saved.error));
     if (saved.oldContentLost)
-        text += QStringLiteral(
-            "\n\nPoprzedniej zawartości pliku nie udało się przywrócić: plik jest teraz "
-            "uszkodzony. Lista w programie jest cała: zapisz ją ponownie, najlepiej w innym "
-            "miejscu.");
+        text +=
+            QStringLiteral("\n\n") +
+            QCoreApplication::translate(
+                "FileErrorText",
+                "Poprzedniej zawartości pliku nie udało się przywrócić: plik jest teraz "
+                "uszkodzony. Lista w programie jest cała: zapisz ją ponownie, najlepiej w innym "
+                "miejscu.");
     return text;
 }
 
 QString readFailureText(const QString& path, const ReadResult& read) {
     const QString why =
-        read.notAPlainFile ? QStringLiteral("To nie jest zwykły plik") : fileErrorText(read.error);
-    return QStringLiteral("Nie można odczytać pliku %1:\n%2").arg(path, why);
+        read.notAPlainFile ? QCoreApplication::translate("FileErrorText", "To nie jest zwykły plik")
+                           : fileErrorText(read.error);
+    return QCoreApplication::translate("FileErrorText", "Nie można odczytać pliku %1:\n%2")
+        .arg(path, why);
 }
 
 }  // namespace velmora

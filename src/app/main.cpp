@@ -4,6 +4,7 @@
 #include "app/application_setup.h"
 #include "app/command_line.h"
 #include "app/dialogs.h"
+#include "app/language.h"
 #include "app/main_window.h"
 #include "app/screenshots.h"
 #include "core/version.h"
@@ -33,12 +34,13 @@ int main(int argc, char** argv) {
         return 0;
     }
     QApplication app(argc, argv);
+    // Also the names the settings (the language chosen) are kept under.
+    QApplication::setOrganizationName(QStringLiteral("Velmora"));
     QApplication::setApplicationName(QStringLiteral("Velmora"));
     QApplication::setWindowIcon(velmora::programWindowIcon());
     // A Wayland compositor takes the windows' icon from the menu entry of this
     // name (packaging/velmora.desktop), not from the window.
     QGuiApplication::setDesktopFileName(QStringLiteral("velmora"));
-    velmora::installQtTranslations();
     velmora::WindowServices services;
     // What is left once Qt took its own options.
     const velmora::CommandLine line = velmora::parseCommandLine(QApplication::arguments());
@@ -46,6 +48,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "velmora: %s (see --help)\n", qPrintable(line.error));
         return 2;
     }
+    // Polish unless English was asked for or chosen last time: never the
+    // locale's language.
+    velmora::setProgramLanguage(velmora::startLanguage(line.language));
     for (int n = 1; n <= 4; ++n)
         if (const QString& device = line.portOverrides[std::size_t(n - 1)]; !device.isEmpty())
             services.portNames.setOverride(n, device.toStdString());

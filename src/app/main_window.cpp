@@ -1,6 +1,7 @@
 #include "app/main_window.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -13,6 +14,7 @@
 
 #include "app/about_box.h"
 #include "app/application_setup.h"
+#include "app/language.h"
 #include "app/panels/board_panel.h"
 #include "app/panels/clock_panel.h"
 #include "app/panels/connection_panel.h"
@@ -48,7 +50,6 @@ MainWindow::MainWindow(WindowServices services)
       link_(pacer_),
       recorder_(pacer_, *this, sliders_) {
     setObjectName(QStringLiteral("mainWindow"));
-    setWindowTitle(QStringLiteral("Program obsługi Velmora"));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
                    Qt::MSWindowsFixedSizeDialogHint);
@@ -61,6 +62,7 @@ MainWindow::MainWindow(WindowServices services)
         [this](const std::function<void()>& command) { runGuarded(command); });
     shortcutRouter_ = new ShortcutRouter(this, [this] { return recorderPanel_->tableHasFocus(); });
     menus_ = buildMenus(*menuBar(), *this, menuTable(), *shortcutRouter_);
+    buildLanguageMenu();
     wireControls();
     // The window is as big as its menu bar and client area, whose height the
     // recorder toggle sets. The bar's height is the layout's to follow: read
@@ -105,32 +107,34 @@ std::vector<MenuItem> MainWindow::menuTable() {
     using M = MainMenus;
     using P = MenuPlace;
     // Deliberate: "Kasuj wszystkie" sits on Ctrl+A, and the pop-up menu's
-    // captions are English ("Deleta All" included).
+    // captions are English ("Deleta All" included) in every language, as
+    // are the hidden "Pomoc" menu's items.
     return {
-        {P::File, &M::openAction, "openAction", "&Otwórz", "Ctrl+O",
+        {P::File, &M::openAction, "openAction", tr("&Otwórz"), "Ctrl+O",
          command(&MainWindow::openSequence)},
-        {P::File, &M::saveAsAction, "saveAsAction", "Zapisz &Jako...", "Ctrl+S",
+        {P::File, &M::saveAsAction, "saveAsAction", tr("Zapisz &Jako..."), "Ctrl+S",
          command(&MainWindow::saveSequenceAs)},
         {P::File, nullptr, {}, "-", {}, {}},
-        {P::File, &M::exitAction, "exitAction", "Koniec", "Alt+X",
+        {P::File, &M::exitAction, "exitAction", tr("Koniec"), "Alt+X",
          command(&MainWindow::exitProgram)},
-        {P::Edit, &M::undoAction, "undoAction", "Cofnij", "Ctrl+Z", command(&MainWindow::undo),
+        {P::Edit, &M::undoAction, "undoAction", tr("Cofnij"), "Ctrl+Z", command(&MainWindow::undo),
          false},
-        {P::Edit, &M::redoAction, "redoAction", "Ponów", "Ctrl+Y; Ctrl+Shift+Z",
+        {P::Edit, &M::redoAction, "redoAction", tr("Ponów"), "Ctrl+Y; Ctrl+Shift+Z",
          command(&MainWindow::redo), false},
         {P::Edit, nullptr, {}, "-", {}, {}},
-        {P::Edit, &M::newAction, "newAction", "&Nowy rekord", "Ctrl+N",
+        {P::Edit, &M::newAction, "newAction", tr("&Nowy rekord"), "Ctrl+N",
          command(&MainWindow::newRecord)},
-        {P::Edit, &M::cutAction, "cutAction", "Wytnij", "Ctrl+X", command(&MainWindow::cutRecord)},
-        {P::Edit, &M::copyAction, "copyAction", "Kopiuj", "Ctrl+C",
+        {P::Edit, &M::cutAction, "cutAction", tr("Wytnij"), "Ctrl+X",
+         command(&MainWindow::cutRecord)},
+        {P::Edit, &M::copyAction, "copyAction", tr("Kopiuj"), "Ctrl+C",
          command(&MainWindow::copyRecord)},
-        {P::Edit, &M::pasteAction, "pasteAction", "Wk&lej", "Ctrl+V",
+        {P::Edit, &M::pasteAction, "pasteAction", tr("Wk&lej"), "Ctrl+V",
          command(&MainWindow::pasteRecord), false},
-        {P::Edit, &M::deleteAction, "deleteAction", "Kasuj", "Ctrl+D",
+        {P::Edit, &M::deleteAction, "deleteAction", tr("Kasuj"), "Ctrl+D",
          command(&MainWindow::deleteRecord)},
-        {P::Edit, &M::deleteAllAction, "deleteAllAction", "Kasuj wszystkie", "Ctrl+A",
+        {P::Edit, &M::deleteAllAction, "deleteAllAction", tr("Kasuj wszystkie"), "Ctrl+A",
          command(&MainWindow::deleteAllRecords)},
-        {P::Edit, &M::addFromFileAction, "addFromFileAction", "Dodaj z pliku", "Ctrl+F",
+        {P::Edit, &M::addFromFileAction, "addFromFileAction", tr("Dodaj z pliku"), "Ctrl+F",
          command(&MainWindow::addFromFile)},
         {P::Help, nullptr, "softwareAction", "Software", {}, {}},
         {P::Help, nullptr, "hardwareAction", "Hardw&are", {}, {}},
@@ -138,7 +142,7 @@ std::vector<MenuItem> MainWindow::menuTable() {
         {P::Bar,
          &M::aboutAction,
          "aboutAction",
-         "O programie...",
+         tr("O programie..."),
          {},
          command(&MainWindow::showAbout)},
         {P::Popup, &M::popupUndoAction, "popupUndoAction", "Undo", "Ctrl+Z",
@@ -161,6 +165,55 @@ std::vector<MenuItem> MainWindow::menuTable() {
         {P::Popup, &M::popupAddFromFileAction, "popupAddFromFileAction", "Add from file", "Ctrl+F",
          command(&MainWindow::addFromFile)},
     };
+}
+
+void MainWindow::buildLanguageMenu() {
+    // Named in both languages, so that it is found in either; the languages
+    // go by their own names.
+    menus_.languageMenu = new QMenu(QStringLiteral("Język / Language"), menus_.fileMenu);
+    menus_.languageMenu->setObjectName(QStringLiteral("languageMenu"));
+    menus_.languageMenu->menuAction()->setObjectName(QStringLiteral("languageMenuTitle"));
+    auto* group = new QActionGroup(menus_.languageMenu);
+    auto add = [&](QAction* MainMenus::*kept, const char* objectName, const QString& caption,
+                   Language language) {
+        QAction* action = menus_.languageMenu->addAction(caption);
+        action->setObjectName(QLatin1String(objectName));
+        action->setCheckable(true);
+        action->setChecked(programLanguage() == language);
+        action->setActionGroup(group);
+        connect(action, &QAction::triggered, this, [this, language] { switchLanguage(language); });
+        menus_.*kept = action;
+    };
+    add(&MainMenus::polishAction, "polishAction", QStringLiteral("Polski"), Language::Polish);
+    add(&MainMenus::englishAction, "englishAction", QStringLiteral("English"), Language::English);
+    // Above "Koniec", apart from the file commands.
+    QAction* beforeExit = menus_.fileMenu->insertSeparator(menus_.exitAction);
+    menus_.fileMenu->insertMenu(beforeExit, menus_.languageMenu);
+}
+
+void MainWindow::switchLanguage(Language language) {
+    rememberLanguage(language);
+    if (language == programLanguage()) return;
+    setProgramLanguage(language);
+    // Qt posts the change to every window: have it now, not at the next
+    // turn of the event loop.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
+}
+
+void MainWindow::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange) retranslate();
+    QMainWindow::changeEvent(event);
+}
+
+void MainWindow::retranslate() {
+    if (!menus_.editMenu) return;  // still being built
+    titleMenus(menus_);
+    for (const MenuItem& item : menuTable())
+        if (item.kept) (menus_.*item.kept)->setText(item.caption);
+    menus_.polishAction->setChecked(programLanguage() == Language::Polish);
+    menus_.englishAction->setChecked(programLanguage() == Language::English);
+    // The title, and Undo and Redo with their steps' names.
+    showRecorderState();
 }
 
 void MainWindow::wireControls() {
@@ -233,7 +286,7 @@ void MainWindow::showRecorderState() {
     recorderPanel_->showState(controls, recorder_.recordCount(), controls.paste);
     // The window's caption carries a leading "*" while there is unsaved work.
     setWindowTitle((recorder_.modified() ? QStringLiteral("*") : QString()) +
-                   QStringLiteral("Program obsługi Velmora"));
+                   tr("Program obsługi Velmora"));
     if (!menus_.editMenu) return;  // still being built
     menus_.pasteAction->setEnabled(controls.paste);
     for (QMenu* menu : {menus_.fileMenu, menus_.editMenu, menus_.helpMenu})
@@ -247,8 +300,8 @@ void MainWindow::showRecorderState() {
         action->setText(step ? caption + QStringLiteral(": ") + name(*step) : caption);
         action->setEnabled(step.has_value());
     };
-    show(menus_.undoAction, QStringLiteral("Cofnij"), undoStep, polishStepName);
-    show(menus_.redoAction, QStringLiteral("Ponów"), redoStep, polishStepName);
+    show(menus_.undoAction, tr("Cofnij"), undoStep, polishStepName);
+    show(menus_.redoAction, tr("Ponów"), redoStep, polishStepName);
     show(menus_.popupUndoAction, QStringLiteral("Undo"), undoStep, englishStepName);
     show(menus_.popupRedoAction, QStringLiteral("Redo"), redoStep, englishStepName);
 }
@@ -299,17 +352,16 @@ bool MainWindow::unsavedWorkLetGo() {
     // Unsaved records are not dropped without a word.
     if (!recorder_.modified()) return true;
     if (recorder_.recordCount() > 0) {
-        const auto answer = dialogs_.message(
-            this, QStringLiteral("Zapisać zmiany w sekwencji?"), QStringLiteral("Velmora"),
-            DialogService::Icon::Information, DialogService::Buttons::YesNoCancel);
+        const auto answer =
+            dialogs_.message(this, tr("Zapisać zmiany w sekwencji?"), QStringLiteral("Velmora"),
+                             DialogService::Icon::Information, DialogService::Buttons::YesNoCancel);
         return answer == DialogService::Answer::No ||
                (answer == DialogService::Answer::Yes && saveAs());
     }
     // An empty table has nothing a file could keep, but the records deleted
     // since the last save are still there for undo to bring back.
     if (!recorder_.history().canUndo()) return true;
-    return dialogs_.message(this,
-                            QStringLiteral("Zamknąć bez zapisywania? Usunięte rekordy przepadną."),
+    return dialogs_.message(this, tr("Zamknąć bez zapisywania? Usunięte rekordy przepadną."),
                             QStringLiteral("Velmora"), DialogService::Icon::Information,
                             DialogService::Buttons::YesNo) == DialogService::Answer::Yes;
 }

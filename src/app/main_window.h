@@ -7,6 +7,7 @@
 
 #include "app/connection_commands.h"
 #include "app/dialogs.h"
+#include "app/language.h"
 #include "app/menus.h"
 #include "core/pacer.h"
 #include "motion/frame_road.h"
@@ -102,8 +103,13 @@ class MainWindow : public QMainWindow, private RecorderHost {
     void runGuarded(const std::function<void()>& command);
     void showErrorBox(const QString& message);
 
+    // The language chosen in "Plik": every text of the window changes at
+    // once, and the choice is remembered for the next start.
+    void switchLanguage(Language language);
+
   protected:
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
   private:
     // RecorderHost: the delay field and the loop box, as the recorder sees
@@ -118,6 +124,9 @@ class MainWindow : public QMainWindow, private RecorderHost {
 
     void buildPanels();
     std::vector<MenuItem> menuTable();
+    void buildLanguageMenu();
+    // Every text of the window anew, in the language of the day.
+    void retranslate();
     void wireControls();
     // Wraps a command for a signal: run guarded.
     std::function<void()> command(void (MainWindow::*method)());
@@ -142,6 +151,7 @@ class MainWindow : public QMainWindow, private RecorderHost {
     void reportUnreadable(const QString& path, const ReadResult& read);
     void appendRecords(std::vector<RecordCells> records);
     void fileError();
+    static QString fileFilter();
 
     WindowServices services_;
     Pacer& pacer_;

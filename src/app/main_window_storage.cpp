@@ -14,9 +14,12 @@
 namespace velmora {
 
 namespace {
-const QString kFilter = QStringLiteral("Pliki Velmora(*.vlm)");
 const QString kSuffix = QStringLiteral("vlm");
 }  // namespace
+
+QString MainWindow::fileFilter() {
+    return tr("Pliki Velmora(*.vlm)");
+}
 
 void MainWindow::saveSequenceAs() {
     saveAs();
@@ -24,18 +27,18 @@ void MainWindow::saveSequenceAs() {
 
 bool MainWindow::saveAs() {
     if (recorder_.recordCount() <= 0) {
-        dialogs_.message(this, QStringLiteral("Lista jest pusta."), QStringLiteral("Komunikat"),
-                         DialogService::Icon::None, DialogService::Buttons::Ok);
+        dialogs_.message(this, tr("Lista jest pusta."), tr("Komunikat"), DialogService::Icon::None,
+                         DialogService::Buttons::Ok);
         return false;
     }
-    const auto path = dialogs_.saveFileName(this, kFilter, kSuffix);
+    const auto path = dialogs_.saveFileName(this, fileFilter(), kSuffix);
     if (!path) return false;
     // The file is written whole or not at all: the old one stays until the
     // new one is safely on disk, or is put back (the box says when it could
     // not be).
     const SaveResult saved = saveSequenceFile(*path, recorder_.table());
     if (!saved.ok) {
-        dialogs_.message(this, saveFailureText(*path, saved), QStringLiteral("Błąd"),
+        dialogs_.message(this, saveFailureText(*path, saved), tr("Błąd"),
                          DialogService::Icon::Error, DialogService::Buttons::Ok);
         return false;
     }
@@ -46,7 +49,7 @@ bool MainWindow::saveAs() {
 void MainWindow::openSequence() {
     // The table is emptied only once a file has been chosen and read, so a
     // cancelled dialog, an unreadable file or one too big loses nothing.
-    const auto path = dialogs_.openFileName(this, kFilter, kSuffix);
+    const auto path = dialogs_.openFileName(this, fileFilter(), kSuffix);
     if (!path) return;
     ReadResult read = readSequence(*path);
     if (read.tooLarge || (!read.ok && read.records.empty())) {
@@ -62,7 +65,7 @@ void MainWindow::openSequence() {
 }
 
 void MainWindow::addFromFile() {
-    const auto path = dialogs_.openFileName(this, kFilter, kSuffix);
+    const auto path = dialogs_.openFileName(this, fileFilter(), kSuffix);
     if (!path) return;
     ReadResult read = readSequence(*path);
     appendRecords(std::move(read.records));
@@ -84,8 +87,8 @@ ReadResult MainWindow::readSequence(const QString& path) {
 }
 
 void MainWindow::reportUnreadable(const QString& path, const ReadResult& read) {
-    dialogs_.message(this, readFailureText(path, read), QStringLiteral("Błąd"),
-                     DialogService::Icon::Error, DialogService::Buttons::Ok);
+    dialogs_.message(this, readFailureText(path, read), tr("Błąd"), DialogService::Icon::Error,
+                     DialogService::Buttons::Ok);
 }
 
 // Records that arrive from a file or the board go behind the last one. They
@@ -119,29 +122,28 @@ void MainWindow::uploadToBoard() {
     // is written rather than let a cut-down sequence pass for the whole one.
     if (const UploadProblem problem = findUploadProblem(recorder_.table(), loop)) {
         const auto answer = dialogs_.message(
-            this, uploadProblemText(problem) + QStringLiteral("\n\nZapisać mimo to?"),
-            QStringLiteral("Ładuj"), DialogService::Icon::Information,
-            DialogService::Buttons::OkCancel);
+            this, uploadProblemText(problem) + QStringLiteral("\n\n") + tr("Zapisać mimo to?"),
+            tr("Ładuj"), DialogService::Icon::Information, DialogService::Buttons::OkCancel);
         if (answer != DialogService::Answer::Ok) return;
     }
     UploadResult result;
     {
-        const auto box = dialogs_.progress(this, QStringLiteral("Zapis do pamięci sterownika"));
+        const auto box = dialogs_.progress(this, tr("Zapis do pamięci sterownika"));
         result = uploadTable(link_, recorder_.table(), loop,
                              [&box](int done, int total) { box->setProgress(done, total); });
     }
     const QString portLost = closeGonePort();
     if (result.result == UploadOutcome::WriteFailed)
-        transferFailed(QStringLiteral("Błąd zapisu danych do EEPROM"), portLost);
+        transferFailed(tr("Błąd zapisu danych do EEPROM"), portLost);
     else
         notifyPortLost(portLost);
 }
 
 void MainWindow::transferFailed(const QString& message, const QString& portLost) {
     // Two boxes would open at the same place, one hiding the other.
-    dialogs_.message(
-        this, portLost.isEmpty() ? message : message + QStringLiteral("\n\n") + portLost,
-        QStringLiteral("Błąd"), DialogService::Icon::Error, DialogService::Buttons::Ok);
+    dialogs_.message(this,
+                     portLost.isEmpty() ? message : message + QStringLiteral("\n\n") + portLost,
+                     tr("Błąd"), DialogService::Icon::Error, DialogService::Buttons::Ok);
 }
 
 void MainWindow::downloadFromBoard() {
@@ -149,7 +151,7 @@ void MainWindow::downloadFromBoard() {
     if (recorder_.editingLocked() || !link_.connected()) return;
     DownloadResult result;
     {
-        const auto box = dialogs_.progress(this, QStringLiteral("Odczyt pamięci sterownika"));
+        const auto box = dialogs_.progress(this, tr("Odczyt pamięci sterownika"));
         // How many pages the image has is known only at its end.
         result = downloadImage(link_, [&box](int done, int) { box->setProgress(done, 0); });
     }
@@ -157,7 +159,7 @@ void MainWindow::downloadFromBoard() {
     if (!result.ok) {
         // Nothing usable came in: the user's table, possibly unsaved, stays
         // as it was, and so do the loop box and the buttons.
-        transferFailed(QStringLiteral("Błąd odczytu danych z EEPROM"), portLost);
+        transferFailed(tr("Błąd odczytu danych z EEPROM"), portLost);
         return;
     }
     notifyPortLost(portLost);

@@ -1,6 +1,7 @@
 #include "app/menus.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QMenu>
 #include <QMenuBar>
 
@@ -10,8 +11,8 @@ namespace velmora {
 
 namespace {
 
-QMenu* barMenu(QMenuBar& bar, const QString& objectName, const QString& caption) {
-    QMenu* menu = bar.addMenu(caption);
+QMenu* barMenu(QMenuBar& bar, const QString& objectName) {
+    QMenu* menu = bar.addMenu(QString());
     menu->setObjectName(objectName);
     menu->menuAction()->setObjectName(objectName + QStringLiteral("Title"));
     return menu;
@@ -19,13 +20,20 @@ QMenu* barMenu(QMenuBar& bar, const QString& objectName, const QString& caption)
 
 }  // namespace
 
+void titleMenus(const MainMenus& menus) {
+    menus.fileMenu->setTitle(QCoreApplication::translate("MainMenus", "Plik"));
+    menus.editMenu->setTitle(QCoreApplication::translate("MainMenus", "Edytuj"));
+    menus.helpMenu->setTitle(QCoreApplication::translate("MainMenus", "Pomoc"));
+}
+
 MainMenus buildMenus(QMenuBar& bar, QWidget& popupParent, const std::vector<MenuItem>& items,
                      ShortcutRouter& router) {
     MainMenus menus;
-    menus.fileMenu = barMenu(bar, QStringLiteral("fileMenu"), QStringLiteral("Plik"));
-    menus.editMenu = barMenu(bar, QStringLiteral("editMenu"), QStringLiteral("Edytuj"));
+    menus.fileMenu = barMenu(bar, QStringLiteral("fileMenu"));
+    menus.editMenu = barMenu(bar, QStringLiteral("editMenu"));
     // Deliberate: kept in its place on the bar, but never shown.
-    menus.helpMenu = barMenu(bar, QStringLiteral("helpMenu"), QStringLiteral("Pomoc"));
+    menus.helpMenu = barMenu(bar, QStringLiteral("helpMenu"));
+    titleMenus(menus);
     menus.helpMenu->menuAction()->setVisible(false);
     menus.popupMenu = new QMenu(&popupParent);
     menus.popupMenu->setObjectName(QStringLiteral("popupMenu"));

@@ -30,6 +30,9 @@ struct MainMenus {
     QAction* deleteAction = nullptr;
     QAction* deleteAllAction = nullptr;
     QAction* addFromFileAction = nullptr;
+    QMenu* languageMenu = nullptr;  // in "Plik"
+    QAction* polishAction = nullptr;
+    QAction* englishAction = nullptr;
     QMenu* helpMenu = nullptr;
     QAction* aboutAction = nullptr;
     QMenu* popupMenu = nullptr;
@@ -64,5 +67,8 @@ struct MenuItem {
 // with a shortcut to the router.
 MainMenus buildMenus(QMenuBar& bar, QWidget& popupParent, const std::vector<MenuItem>& items,
                      ShortcutRouter& router);
+
+// The bar's menus' titles, in the language of the day.
+void titleMenus(const MainMenus& menus);
 
 }  // namespace velmora

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/about_box.h"
+#include "app/language.h"
 #include "app/main_window.h"
 #include "app/panels/recorder_panel.h"
 #include "app/widgets/record_view.h"
@@ -39,10 +40,12 @@ void takeScreenshots(MainWindow& form, const QString& directory) {
     using Step = std::function<void()>;
     auto steps = std::make_shared<std::vector<Step>>();
     auto* message = new QMessageBox(
-        QMessageBox::Critical, QStringLiteral("Błąd portu szeregowego"),
-        QStringLiteral("Urządzenie portu COM1 (/dev/ttyUSB0) zostało odłączone. Połączenie "
-                       "zostało zamknięte."),
+        QMessageBox::Critical, MainWindow::tr("Błąd portu szeregowego"),
+        MainWindow::tr("Urządzenie portu %1 (%2) zostało odłączone. Połączenie zostało zamknięte.")
+            .arg(QStringLiteral("COM1"), QStringLiteral("/dev/ttyUSB0")),
         QMessageBox::Ok, &form);
+    // In English only the main window, beside the Polish pictures.
+    const bool english = programLanguage() == Language::English;
 
     // A short sequence, as if opened, and one change to it: the table has
     // something to show and the menus something to undo.
@@ -55,33 +58,37 @@ void takeScreenshots(MainWindow& form, const QString& directory) {
         form.recorder().markSaved();
         form.newRecord();
     });
-    steps->push_back([&form, file] { form.grab().save(file("window.png")); });
-    for (auto [menu, name] : {std::pair{form.menus().fileMenu, "menu-file.png"},
-                              std::pair{form.menus().editMenu, "menu-edit.png"}}) {
-        steps->push_back(
-            [&form, menu = menu] { form.menuBar()->setActiveAction(menu->menuAction()); });
-        steps->push_back([&form, menu = menu, path = file(name)] {
-            grabScreen(form, *menu, path);
-            menu->close();
+    steps->push_back([&form, file, english] {
+        form.grab().save(file(english ? "window-en.png" : "window.png"));
+    });
+    if (!english) {
+        for (auto [menu, name] : {std::pair{form.menus().fileMenu, "menu-file.png"},
+                                  std::pair{form.menus().editMenu, "menu-edit.png"}}) {
+            steps->push_back(
+                [&form, menu = menu] { form.menuBar()->setActiveAction(menu->menuAction()); });
+            steps->push_back([&form, menu = menu, path = file(name)] {
+                grabScreen(form, *menu, path);
+                menu->close();
+            });
+        }
+        steps->push_back([&form] {
+            form.menus().popupMenu->popup(form.recorderPanel().tablePointOnScreen(QPoint(120, 20)));
+        });
+        steps->push_back([&form, file] {
+            grabScreen(form, *form.menus().popupMenu, file("popup.png"));
+            form.menus().popupMenu->close();
+        });
+        steps->push_back([&form] { form.aboutBox().show(); });
+        steps->push_back([&form, file] {
+            form.aboutBox().grab().save(file("about.png"));
+            form.aboutBox().hide();
+        });
+        steps->push_back([message] { message->show(); });
+        steps->push_back([message, file] {
+            message->grab().save(file("message.png"));
+            message->hide();
         });
     }
-    steps->push_back([&form] {
-        form.menus().popupMenu->popup(form.recorderPanel().tablePointOnScreen(QPoint(120, 20)));
-    });
-    steps->push_back([&form, file] {
-        grabScreen(form, *form.menus().popupMenu, file("popup.png"));
-        form.menus().popupMenu->close();
-    });
-    steps->push_back([&form] { form.aboutBox().show(); });
-    steps->push_back([&form, file] {
-        form.aboutBox().grab().save(file("about.png"));
-        form.aboutBox().hide();
-    });
-    steps->push_back([message] { message->show(); });
-    steps->push_back([message, file] {
-        message->grab().save(file("message.png"));
-        message->hide();
-    });
     // Quitting closes the window, which would ask about the change above.
     steps->push_back([&form] {
         form.recorder().markSaved();

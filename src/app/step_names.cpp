@@ -1,37 +1,41 @@
 #include "app/step_names.h"
 
+#include <QCoreApplication>
+
 namespace velmora {
 
 QString polishStepName(const StepId& step) {
     switch (step.kind) {
         case StepKind::NewRecord:
-            return QStringLiteral("Nowy rekord");
+            return QCoreApplication::translate("StepNames", "Nowy rekord");
         case StepKind::Cut:
-            return QStringLiteral("Wytnij");
+            return QCoreApplication::translate("StepNames", "Wytnij");
         case StepKind::Paste:
-            return QStringLiteral("Wklej");
+            return QCoreApplication::translate("StepNames", "Wklej");
         case StepKind::Delete:
-            return QStringLiteral("Kasuj");
+            return QCoreApplication::translate("StepNames", "Kasuj");
         case StepKind::DeleteAll:
-            return QStringLiteral("Kasuj wszystkie");
+            return QCoreApplication::translate("StepNames", "Kasuj wszystkie");
         case StepKind::Delay:
-            return QStringLiteral("Opóźnienie");
+            return QCoreApplication::translate("StepNames", "Opóźnienie");
         case StepKind::LoadRecord:
-            return QStringLiteral("Wybór rekordu");
+            return QCoreApplication::translate("StepNames", "Wybór rekordu");
         case StepKind::Open:
-            return QStringLiteral("Otwórz");
+            return QCoreApplication::translate("StepNames", "Otwórz");
         case StepKind::AddFromFile:
-            return QStringLiteral("Dodaj z pliku");
+            return QCoreApplication::translate("StepNames", "Dodaj z pliku");
         case StepKind::Download:
-            return QStringLiteral("Wczytaj");
+            return QCoreApplication::translate("StepNames", "Wczytaj");
         case StepKind::Recording:
-            return QStringLiteral("Nagrywanie");
+            return QCoreApplication::translate("StepNames", "Nagrywanie");
         case StepKind::Slider:
-            return QStringLiteral("Suwak CH%1").arg(step.channel);
+            return QCoreApplication::translate("StepNames", "Suwak CH%1").arg(step.channel);
     }
     return {};
 }
 
+// Deliberate: English whatever the window's language, as the pop-up menu's
+// captions are.
 QString englishStepName(const StepId& step) {
     switch (step.kind) {
         case StepKind::NewRecord:

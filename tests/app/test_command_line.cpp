@@ -36,6 +36,33 @@ class TestCommandLine : public QObject {
         QVERIFY(!line.help && !line.version);
     }
 
+    // --lang chooses the window's language at start, over the remembered one.
+    void language_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("language");  // -1: not given
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("not given") << QStringList{} << -1 << false;
+        QTest::newRow("en") << QStringList{"--lang", "en"} << int(Language::English) << false;
+        QTest::newRow("pl") << QStringList{"--lang=pl"} << int(Language::Polish) << false;
+        QTest::newRow("the last one counts")
+            << QStringList{"--lang", "en", "--lang", "pl"} << int(Language::Polish) << false;
+        QTest::newRow("beside a port")
+            << QStringList{"--com1", "/dev/x", "--lang", "en"} << int(Language::English) << false;
+        QTest::newRow("unknown language") << QStringList{"--lang", "de"} << -1 << true;
+        QTest::newRow("a locale is not a code") << QStringList{"--lang", "en_US"} << -1 << true;
+        QTest::newRow("missing") << QStringList{"--lang"} << -1 << true;
+    }
+    void language() {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, language);
+        QFETCH(bool, refused);
+        const CommandLine line = parseCommandLine(QStringList{"velmora"} + arguments);
+        QCOMPARE(!line.error.isEmpty(), refused);
+        if (refused) return;
+        QCOMPARE(line.language.has_value(), language >= 0);
+        if (line.language) QCOMPARE(int(*line.language), language);
+    }
+
     // Answered before the application exists, whatever else the line holds
     // (Qt's own options such as -platform are still on it then).
     void helpAndVersionFirst_data() {
@@ -63,7 +90,8 @@ class TestCommandLine : public QObject {
     void helpNamesEveryOption() {
         const QString help = commandLineHelp();
         QVERIFY(help.startsWith(QStringLiteral("Usage: velmora [options]")));
-        for (const char* option : {"--com1 <PATH>", "--com4 <PATH>", "--help", "--version"})
+        for (const char* option :
+             {"--com1 <PATH>", "--com4 <PATH>", "--lang <LANG>", "--help", "--version"})
             QVERIFY2(help.contains(QLatin1String(option)), option);
     }
 };

@@ -29,10 +29,18 @@ class BoardPanel : public QGroupBox {
     void downloadClicked();
     void uploadClicked();
 
+  protected:
+    void changeEvent(QEvent* event) override;
+
   private:
+    // The captions in the language of the day; the toggle's caption is
+    // matched against them, so they change with it.
+    void retranslate();
     QPushButton* recorderToggleButton_ = nullptr;  // "Ukryj rejestrator" / "Pokaż rejestrator"
     QPushButton* downloadButton_ = nullptr;        // "Wczytaj": board to table
     QPushButton* uploadButton_ = nullptr;          // "Ładuj": table to board
+    QString hideCaption_;
+    QString showCaption_;
 };
 
 }  // namespace velmora

@@ -1,5 +1,6 @@
 #include "app/panels/clock_panel.h"
 
+#include <QEvent>
 #include <QLabel>
 #include <QTimer>
 
@@ -27,7 +28,7 @@ ClockPanel::ClockPanel(QWidget* parent) : QFrame(parent) {
     // (16, 3), as at (506, 8) in the window.
     setObjectName(QStringLiteral("clockFrame"));
     setFrameStyle(QFrame::Box | QFrame::Sunken);
-    clockLabel_ = place(new QLabel(QStringLiteral("Zegar"), this), 16, 3, 101, 25);
+    clockLabel_ = place(new QLabel(tr("Zegar"), this), 16, 3, 101, 25);
     clockLabel_->setObjectName(QStringLiteral("clockLabel"));
     clockLabel_->setAlignment(Qt::AlignCenter);
     QFont font = clockLabel_->font();
@@ -46,7 +47,13 @@ ClockPanel::ClockPanel(QWidget* parent) : QFrame(parent) {
 }
 
 void ClockPanel::showTime(const QTime& time) {
+    timeShown_ = true;
     clockLabel_->setText(clockText(time.hour(), time.minute(), time.second()));
+}
+
+void ClockPanel::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange && !timeShown_) clockLabel_->setText(tr("Zegar"));
+    QFrame::changeEvent(event);
 }
 
 }  // namespace velmora

@@ -25,7 +25,11 @@ class ClockPanel : public QFrame {
     // Time to show the time afresh.
     void refreshDue();
 
+  protected:
+    void changeEvent(QEvent* event) override;
+
   private:
+    bool timeShown_ = false;
     QLabel* clockLabel_ = nullptr;
     QTimer* clockTimer_ = nullptr;
 };

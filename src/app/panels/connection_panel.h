@@ -4,6 +4,7 @@
 #include <array>
 #include <functional>
 
+class QLabel;
 class QPushButton;
 
 namespace velmora {
@@ -35,9 +36,16 @@ class ConnectionPanel : public QGroupBox {
   signals:
     void connectClicked();
 
+  protected:
+    void changeEvent(QEvent* event) override;
+
   private:
+    void retranslate();
     std::array<PortButton*, kPortCount> portButtons_{};
     QPushButton* connectButton_ = nullptr;
+    QLabel* portLabel_ = nullptr;
+    QString connectCaption_;
+    QString disconnectCaption_;
 };
 
 }  // namespace velmora

@@ -1,6 +1,8 @@
 #include "app/panels/recorder_panel.h"
 
 #include <QCheckBox>
+#include <QEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <iterator>
@@ -45,14 +47,12 @@ QPushButton* editButton(QWidget* parent, const QString& objectName, const QStrin
 }  // namespace
 
 RecorderPanel::RecorderPanel(QWidget* parent, RecordGrid& grid)
-    : QGroupBox(QStringLiteral("Rejestrator ruchów"), parent),
-      grid_(grid),
-      model_(std::make_unique<RecordTableModel>(grid.table())) {
+    : QGroupBox(parent), grid_(grid), model_(std::make_unique<RecordTableModel>(grid.table())) {
     setObjectName(QStringLiteral("recorderPanel"));
     placeLabel(this, QStringLiteral("delayUnitLabel"), QStringLiteral("x20ms"), 580, 30, 30, 13);
-    placeLabel(this, QStringLiteral("delayLabel"), QStringLiteral("Opóźnienie"), 450, 28, 53, 13);
-    placeLabel(this, QStringLiteral("recordCountLabel"), QStringLiteral("Recordy"), 514, 56, 40,
-               13);
+    delayLabel_ = placeLabel(this, QStringLiteral("delayLabel"), QString(), 450, 28, 53, 13);
+    recordCountLabel_ =
+        placeLabel(this, QStringLiteral("recordCountLabel"), QString(), 514, 56, 40, 13);
 
     recordView_ = place(new RecordView(this, grid_), 8, 16, 430, 105);
     recordView_->setObjectName(QStringLiteral("recordView"));
@@ -68,17 +68,17 @@ RecorderPanel::RecorderPanel(QWidget* parent, RecordGrid& grid)
     connect(model_.get(), &QAbstractItemModel::rowsRemoved, this, rehighlight);
     connect(model_.get(), &QAbstractItemModel::modelReset, this, rehighlight);
 
-    newButton_ = editButton(this, QStringLiteral("newButton"), QStringLiteral("Nowy"),
-                            QStringLiteral("Ctrl+N"), 444, 74);
-    deleteButton_ = editButton(this, QStringLiteral("deleteButton"), QStringLiteral("Kasuj"),
+    newButton_ = editButton(this, QStringLiteral("newButton"), QString(), QStringLiteral("Ctrl+N"),
+                            444, 74);
+    deleteButton_ = editButton(this, QStringLiteral("deleteButton"), QString(),
                                QStringLiteral("Ctrl+D"), 444, 100);
-    copyButton_ = editButton(this, QStringLiteral("copyButton"), QStringLiteral("Kopiuj"),
+    copyButton_ = editButton(this, QStringLiteral("copyButton"), QString(),
                              QStringLiteral("Ctrl+C"), 488, 74);
-    pasteButton_ = editButton(this, QStringLiteral("pasteButton"), QStringLiteral("Wklej"),
+    pasteButton_ = editButton(this, QStringLiteral("pasteButton"), QString(),
                               QStringLiteral("Ctrl+V"), 576, 74);
     // Deliberate: the hint says Ctrl+T while both menus put Cut on Ctrl+X.
-    cutButton_ = editButton(this, QStringLiteral("cutButton"), QStringLiteral("Wytnij"),
-                            QStringLiteral("Ctrl+T"), 532, 74);
+    cutButton_ = editButton(this, QStringLiteral("cutButton"), QString(), QStringLiteral("Ctrl+T"),
+                            532, 74);
     playButton_ = pictureButton(this, QStringLiteral("playButton"), Picture::Play,
                                 QStringLiteral("Play"), 572, 100, 19, 21);
     stopButton_ = pictureButton(this, QStringLiteral("stopButton"), Picture::Stop,
@@ -95,13 +95,14 @@ RecorderPanel::RecorderPanel(QWidget* parent, RecordGrid& grid)
     recordCountField_->setObjectName(QStringLiteral("recordCountField"));
     recordCountField_->setReadOnly(true);
     recordCountField_->setEnabled(false);
-    loopBox_ = place(new QCheckBox(QStringLiteral("Pętla"), this), 444, 56, 53, 13);
+    loopBox_ = place(new QCheckBox(this), 444, 56, 53, 13);
     loopBox_->setObjectName(QStringLiteral("loopBox"));
 
     QWidget* tabOrder[] = {recordView_, newButton_,  deleteButton_,     copyButton_,  pasteButton_,
                            cutButton_,  playButton_, stopButton_,       beginButton_, recordButton_,
                            endButton_,  delayField_, recordCountField_, loopBox_};
     for (std::size_t i = 1; i < std::size(tabOrder); ++i) setTabOrder(tabOrder[i - 1], tabOrder[i]);
+    retranslate();
     showState(ControlStates{}, 0, false);
 
     connect(delayField_, &QSpinBox::valueChanged, this, &RecorderPanel::delayChanged);
@@ -110,6 +111,25 @@ RecorderPanel::RecorderPanel(QWidget* parent, RecordGrid& grid)
     connect(recordView_, &RecordView::rowReleased, this, &RecorderPanel::rowReleased);
     connect(recordView_, &RecordView::rowKeyMoved, this, &RecorderPanel::rowKeyMoved);
     connect(recordView_, &RecordView::popupRequested, this, &RecorderPanel::popupRequested);
+}
+
+void RecorderPanel::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange) retranslate();
+    QGroupBox::changeEvent(event);
+}
+
+// The transport buttons' hints ("Play", "Stop", ...) were always English and
+// stay so.
+void RecorderPanel::retranslate() {
+    setTitle(tr("Rejestrator ruchów"));
+    setLabelText(delayLabel_, tr("Opóźnienie"));
+    setLabelText(recordCountLabel_, tr("Recordy"));
+    newButton_->setText(tr("Nowy"));
+    deleteButton_->setText(tr("Kasuj"));
+    copyButton_->setText(tr("Kopiuj"));
+    pasteButton_->setText(tr("Wklej"));
+    cutButton_->setText(tr("Wytnij"));
+    loopBox_->setText(tr("Pętla"));
 }
 
 RecorderPanel::~RecorderPanel() {

@@ -8,6 +8,7 @@
 #include "recorder/record_grid.h"
 
 class QCheckBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 
@@ -62,7 +63,12 @@ class RecorderPanel : public QGroupBox {
     // A right click on the table, at this point of the screen.
     void popupRequested(const QPoint& globalPos);
 
+  protected:
+    void changeEvent(QEvent* event) override;
+
   private:
+    void retranslate();
+
     class HighlightFollower;
     QPushButton* button(Button which) const;
 
@@ -83,6 +89,8 @@ class RecorderPanel : public QGroupBox {
     DelayField* delayField_ = nullptr;
     QLineEdit* recordCountField_ = nullptr;
     QCheckBox* loopBox_ = nullptr;
+    QLabel* delayLabel_ = nullptr;
+    QLabel* recordCountLabel_ = nullptr;
 };
 
 }  // namespace velmora

@@ -1,6 +1,7 @@
 #include "app/panels/slider_panel.h"
 
 #include <QCheckBox>
+#include <QEvent>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,7 +14,7 @@
 
 namespace velmora {
 
-SliderPanel::SliderPanel(QWidget* parent) : QGroupBox(QStringLiteral("Suwaki"), parent) {
+SliderPanel::SliderPanel(QWidget* parent) : QGroupBox(tr("Suwaki"), parent) {
     setObjectName(QStringLiteral("sliderPanel"));
     static constexpr int kLabelX[kChannelCount] = {24, 84, 142, 202, 262, 322, 382, 442};
     QWidget* previousSlider = nullptr;
@@ -53,6 +54,11 @@ SliderPanel::SliderPanel(QWidget* parent) : QGroupBox(QStringLiteral("Suwaki"), 
         if (previousSlider) setTabOrder(previousSlider, slider);
         previousSlider = slider;
     }
+}
+
+void SliderPanel::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange) setTitle(tr("Suwaki"));
+    QGroupBox::changeEvent(event);
 }
 
 QWidget* SliderPanel::lastSlider() const {

@@ -39,6 +39,8 @@ class SliderPanel : public QGroupBox {
     // less and at 2 ms or more.
     void showReadout(int channel, int value);
 
+    void changeEvent(QEvent* event) override;
+
     // Channel 1 first.
     std::array<ChannelSlider*, kChannelCount> sliders_{};
     std::array<QLineEdit*, kChannelCount> readouts_{};
