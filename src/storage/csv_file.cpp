@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "storage/file_descriptor.h"
+#include "storage/plain_file.h"
 #include "storage/sequence_file.h"
 
 namespace velmora {
@@ -162,40 +163,30 @@ CsvParse parseCsv(QByteArrayView text) {
 }
 
 CsvReadResult readCsvFile(const QString& path) {
-    CsvReadResult result;
-    FileDescriptor file(
-        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    struct stat st {};
-    if (const int err = judgeOpenedFile(file.get(), st)) {
-        result.error = err;
-        return result;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        result.notAPlainFile = true;
-        return result;
-    }
-    // The text and the records it makes, side by side for a moment.
-    if (std::uint64_t(st.st_size) * 2 > availableMemory()) {
-        result.tooLarge = true;
-        return result;
-    }
-    QByteArray text;
-    text.reserve(qsizetype(st.st_size) + kReadBlock);
-    for (;;) {
-        const qsizetype at = text.size();
-        text.resize(at + kReadBlock);
-        const ssize_t got = ::read(file.get(), text.data() + at, std::size_t(kReadBlock));
-        text.resize(at + (got > 0 ? qsizetype(got) : 0));
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            result.error = errno;
-            return result;
-        }
-        if (got == 0) break;
-    }
-    result.csv = parseCsv(text);
-    result.ok = true;
-    return result;
+    return readPlainFile<CsvReadResult>(
+        path, [](CsvReadResult& result, int fd, std::uint64_t size) {
+            // The text and the records it makes, side by side for a moment.
+            if (std::uint64_t(size) * 2 > availableMemory()) {
+                result.tooLarge = true;
+                return;
+            }
+            QByteArray text;
+            text.reserve(qsizetype(size) + kReadBlock);
+            for (;;) {
+                const qsizetype at = text.size();
+                text.resize(at + kReadBlock);
+                const ssize_t got = ::read(fd, text.data() + at, std::size_t(kReadBlock));
+                text.resize(at + (got > 0 ? qsizetype(got) : 0));
+                if (got < 0) {
+                    if (errno == EINTR) continue;
+                    result.error = errno;
+                    return;
+                }
+                if (got == 0) break;
+            }
+            result.csv = parseCsv(text);
+            result.ok = true;
+        });
 }
 
 }  // namespace velmora

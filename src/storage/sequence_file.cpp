@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "storage/file_descriptor.h"
+#include "storage/plain_file.h"
 
 namespace velmora {
 
@@ -87,49 +88,34 @@ SaveResult saveSequenceFile(const QString& path, const RecordTable& table, FileC
 }
 
 ReadResult readSequenceFile(const QString& path) {
-    ReadResult result;
-    // Open first, without blocking (a FIFO with no writer would block the
-    // open), then judge what was opened: a check of the path before the open
-    // could be answered by a file that is swapped for a pipe right after.
-    FileDescriptor file(
-        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    struct stat st {};
-    if (const int err = judgeOpenedFile(file.get(), st)) {
-        result.error = err;
-        return result;
-    }
-    // A device never ends and a pipe may never speak.
-    if (!S_ISREG(st.st_mode)) {
-        result.notAPlainFile = true;
-        return result;
-    }
-    // Ask before taking: a table bigger than the memory left would bring the
-    // system's out-of-memory killer, not an error that can be shown.
-    const auto records = std::uint64_t(st.st_size) / kFileRecordSize;
-    if (records > availableMemory() / sizeof(RecordCells)) {
-        result.tooLarge = true;
-        return result;
-    }
-    // Exactly the records the file holds now, decoded straight into place.
-    result.records.reserve(std::size_t(records));
-
-    // A small file gets a buffer of its own size.
-    const auto block = std::size_t(
-        std::clamp<std::uint64_t>(std::uint64_t(st.st_size), kFileRecordSize, kReadBlock));
-    const auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(block);
-    SequenceDecoder decoder(result.records);
-    for (;;) {
-        const ssize_t got = ::read(file.get(), buffer.get(), block);
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            result.error = errno;
-            return result;
+    return readPlainFile<ReadResult>(path, [](ReadResult& result, int fd, std::uint64_t size) {
+        // Ask before taking: a table bigger than the memory left would bring
+        // the system's out-of-memory killer, not an error that can be shown.
+        const auto records = size / kFileRecordSize;
+        if (records > availableMemory() / sizeof(RecordCells)) {
+            result.tooLarge = true;
+            return;
         }
-        if (got == 0) break;
-        decoder.feed({buffer.get(), std::size_t(got)});
-    }
-    result.ok = true;
-    return result;
+        // Exactly the records the file holds now, decoded straight into place.
+        result.records.reserve(std::size_t(records));
+
+        // A small file gets a buffer of its own size.
+        const auto block =
+            std::size_t(std::clamp<std::uint64_t>(size, kFileRecordSize, kReadBlock));
+        const auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(block);
+        SequenceDecoder decoder(result.records);
+        for (;;) {
+            const ssize_t got = ::read(fd, buffer.get(), block);
+            if (got < 0) {
+                if (errno == EINTR) continue;
+                result.error = errno;
+                return;
+            }
+            if (got == 0) break;
+            decoder.feed({buffer.get(), std::size_t(got)});
+        }
+        result.ok = true;
+    });
 }
 
 std::uint64_t availableMemory() {

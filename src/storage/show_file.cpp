@@ -5,12 +5,14 @@
 
 #include <QFile>
 #include <algorithm>
+#include <initializer_list>
 #include <limits>
 #include <optional>
 #include <set>
 #include <string_view>
 
 #include "storage/file_descriptor.h"
+#include "storage/plain_file.h"
 #include "storage/sequence_file.h"
 
 namespace velmora {
@@ -63,18 +65,12 @@ class ShowReader {
         int version = 0;  // none, or not a whole number from 1 on
         bool isShow = false;
         for (bool first = true; in_.moreItems('}', first); first = false) {
-            in_.skipSpace();
-            const TextPosition keyAt = in_.position();
-            const QByteArray key = in_.readString();
-            in_.expect(':');
-            in_.skipSpace();
-            const TextPosition at = in_.position();
-            const bool known = key == "format" || key == "version" || key == "loop" ||
-                               key == "channels" || key == "records";
-            if (known && !seen.insert(key).second) {
-                note(ShowError::WrongShape, keyAt);
-                in_.skipValue();
-            } else if (key == "format") {
+            QByteArray key;
+            TextPosition at;
+            if (!readMemberName(seen, {"format", "version", "loop", "channels", "records"}, key,
+                                at))
+                continue;
+            if (key == "format") {
                 formatAt = at;
                 isShow = in_.peekValue() == '"' ? in_.readString() == kFormat : skipped();
             } else if (key == "version") {
@@ -124,6 +120,22 @@ class ShowReader {
         out_.at = at;
     }
     bool failed() const { return out_.error != ShowError::None; }
+    // A member's name and the place of its value. A member this version
+    // knows that comes a second time is noted and passed over: false.
+    bool readMemberName(std::set<QByteArray>& seen, std::initializer_list<QByteArrayView> known,
+                        QByteArray& key, TextPosition& at) {
+        in_.skipSpace();
+        const TextPosition keyAt = in_.position();
+        key = in_.readString();
+        in_.expect(':');
+        in_.skipSpace();
+        at = in_.position();
+        if (std::find(known.begin(), known.end(), key) == known.end() || seen.insert(key).second)
+            return true;
+        note(ShowError::WrongShape, keyAt);
+        in_.skipValue();
+        return false;
+    }
     // A value of the wrong kind: noted and passed over.
     bool skipped() {
         note(ShowError::WrongShape, in_.position());
@@ -186,18 +198,12 @@ class ShowReader {
             }
         };
         for (bool first = true; in_.moreItems('}', first); first = false) {
-            in_.skipSpace();
-            const TextPosition keyAt = in_.position();
-            const QByteArray key = in_.readString();
-            in_.expect(':');
-            in_.skipSpace();
-            const TextPosition at = in_.position();
-            const bool known = key == "name" || key == "min" || key == "max" || key == "home" ||
-                               key == "reversed" || key == "maxStep";
-            if (known && !seen.insert(key).second) {
-                note(ShowError::WrongShape, keyAt);
-                in_.skipValue();
-            } else if (key == "name") {
+            QByteArray key;
+            TextPosition at;
+            if (!readMemberName(seen, {"name", "min", "max", "home", "reversed", "maxStep"}, key,
+                                at))
+                continue;
+            if (key == "name") {
                 if (in_.peekValue() != '"') {
                     skipped();
                     continue;
@@ -366,35 +372,24 @@ SaveResult saveShowFile(const QString& path, const ShowSettings& settings, const
 }
 
 ShowReadResult readShowFile(const QString& path) {
-    ShowReadResult result;
-    FileDescriptor file(
-        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    struct stat st {};
-    if (const int err = judgeOpenedFile(file.get(), st)) {
-        result.error = err;
-        return result;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        result.notAPlainFile = true;
-        return result;
-    }
-    const auto size = std::uint64_t(st.st_size);
-    if (size / kShortestRecordText > availableMemory() / sizeof(RecordCells)) {
-        result.tooLarge = true;
-        return result;
-    }
-    // Read in pieces: the text of a big show is larger than its table.
-    JsonStream stream([fd = file.get()](char* data, std::int64_t max) {
-        return std::int64_t(::read(fd, data, std::size_t(max)));
-    });
-    try {
-        result.show = parseShow(stream, std::size_t(size / kTypicalRecordText));
-    } catch (const JsonSourceError& error) {
-        result.error = error.error;
-        return result;
-    }
-    result.ok = true;
-    return result;
+    return readPlainFile<ShowReadResult>(
+        path, [](ShowReadResult& result, int fd, std::uint64_t size) {
+            if (size / kShortestRecordText > availableMemory() / sizeof(RecordCells)) {
+                result.tooLarge = true;
+                return;
+            }
+            // Read in pieces: the text of a big show is larger than its table.
+            JsonStream stream([fd](char* data, std::int64_t max) {
+                return std::int64_t(::read(fd, data, std::size_t(max)));
+            });
+            try {
+                result.show = parseShow(stream, std::size_t(size / kTypicalRecordText));
+            } catch (const JsonSourceError& error) {
+                result.error = error.error;
+                return;
+            }
+            result.ok = true;
+        });
 }
 
 }  // namespace velmora
