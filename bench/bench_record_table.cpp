@@ -153,7 +153,6 @@ int main(int argc, char** argv) {
                         view.show();
                         QCoreApplication::processEvents();
                     }));
-    grid.setListener(nullptr);
     runEdits(withView, grid, [&] { QCoreApplication::processEvents(); });
     withView.report("scroll to the end", timeMs([&] {
                         view.scrollToBottom();

@@ -7,7 +7,7 @@ namespace velmora {
 void RecordGrid::moveSilently(int r) {
     if (r == row_) return;
     row_ = r;
-    if (listener_) listener_->currentRowChanged(r);
+    emit currentRowChanged(r);
 }
 
 void RecordGrid::setRow(int r) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QObject>
 #include <array>
 #include <functional>
 
@@ -13,19 +14,13 @@ using RecFlags = std::array<bool, kChannelCount>;
 
 // The record table with the grid's current row and its click event. The
 // current row is always 1..rowCount()-1.
-class RecordGrid {
+class RecordGrid : public QObject {
+    Q_OBJECT
   public:
-    class Listener {
-      public:
-        virtual ~Listener() = default;
-        virtual void currentRowChanged(int row) = 0;  // also: scroll it into view
-    };
-
     RecordTable& table() { return table_; }
     const RecordTable& table() const { return table_; }
     int recordCount() const { return table_.recordCount(); }
 
-    void setListener(Listener* l) { listener_ = l; }
     // Raised synchronously in the cases the grid raises its click event.
     std::function<void()> onClick;
 
@@ -45,12 +40,16 @@ class RecordGrid {
     // click event: nothing is loaded.
     void placeRow(int r);
 
+  signals:
+    // The current row moved, by the user or the program: a view shows it
+    // (and scrolls it into view).
+    void currentRowChanged(int row);
+
   private:
     void moveSilently(int r);
 
     RecordTable table_;
     int row_ = 1;
-    Listener* listener_ = nullptr;
 };
 
 // Editing steps that need no window. `r` is the current row, N the count

@@ -32,12 +32,11 @@ RecordCells expectedRecord(int mask, int source) {
 }
 
 // Counts what the grid tells the outside, and what row was current each time.
-struct GridProbe : RecordGrid::Listener {
+struct GridProbe {
     explicit GridProbe(RecordGrid& g) : grid(g) {
-        grid.setListener(this);
+        QObject::connect(&grid, &RecordGrid::currentRowChanged, [this](int row) { moves << row; });
         grid.onClick = [this] { clicks << grid.row(); };
     }
-    void currentRowChanged(int row) override { moves << row; }
     RecordGrid& grid;
     QList<int> moves;
     QList<int> clicks;

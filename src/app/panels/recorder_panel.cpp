@@ -16,16 +16,6 @@
 
 namespace velmora {
 
-// Moves the highlight along when the grid's current row changes.
-class RecorderPanel::HighlightFollower final : public RecordGrid::Listener {
-  public:
-    explicit HighlightFollower(RecordView* view) : view_(view) {}
-    void currentRowChanged(int row) override { view_->showCurrentRow(row); }
-
-  private:
-    RecordView* view_;
-};
-
 namespace {
 
 QPushButton* pictureButton(QWidget* parent, const QString& objectName, Picture picture,
@@ -58,8 +48,7 @@ RecorderPanel::RecorderPanel(QWidget* parent, RecordGrid& grid)
     recordView_->setObjectName(QStringLiteral("recordView"));
     recordView_->setModel(model_.get());
     recordView_->cornerText = model_->headerCornerText();
-    follower_ = std::make_unique<HighlightFollower>(recordView_);
-    grid_.setListener(follower_.get());
+    connect(&grid_, &RecordGrid::currentRowChanged, recordView_, &RecordView::showCurrentRow);
     recordView_->showCurrentRow(grid_.row());
     // Qt moves or drops the highlight when rows come and go; the current row
     // is the grid's, so put the highlight back on it.
@@ -132,9 +121,7 @@ void RecorderPanel::retranslate() {
     loopBox_->setText(tr("Pętla"));
 }
 
-RecorderPanel::~RecorderPanel() {
-    grid_.setListener(nullptr);
-}
+RecorderPanel::~RecorderPanel() = default;
 
 QPushButton* RecorderPanel::button(Button which) const {
     switch (which) {

@@ -69,12 +69,10 @@ class RecorderPanel : public QGroupBox {
   private:
     void retranslate();
 
-    class HighlightFollower;
     QPushButton* button(Button which) const;
 
     RecordGrid& grid_;
     std::unique_ptr<RecordTableModel> model_;
-    std::unique_ptr<HighlightFollower> follower_;
     RecordView* recordView_ = nullptr;
     QPushButton* newButton_ = nullptr;
     QPushButton* deleteButton_ = nullptr;
