@@ -11,8 +11,7 @@ BoardPanel::BoardPanel(QWidget* parent) : QGroupBox(parent) {
     setObjectName(QStringLiteral("boardPanel"));
     recorderToggleButton_ =
         placeButton(this, QStringLiteral("recorderToggleButton"), QString(), 10, 12, 113, 29);
-    downloadButton_ =
-        placeButton(this, QStringLiteral("downloadButton"), QString(), 8, 48, 57, 25);
+    downloadButton_ = placeButton(this, QStringLiteral("downloadButton"), QString(), 8, 48, 57, 25);
     uploadButton_ = placeButton(this, QStringLiteral("uploadButton"), QString(), 72, 48, 51, 23);
     retranslate();
     showConnected(false);

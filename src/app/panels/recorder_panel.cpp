@@ -68,8 +68,8 @@ RecorderPanel::RecorderPanel(QWidget* parent, RecordGrid& grid)
     connect(model_.get(), &QAbstractItemModel::rowsRemoved, this, rehighlight);
     connect(model_.get(), &QAbstractItemModel::modelReset, this, rehighlight);
 
-    newButton_ = editButton(this, QStringLiteral("newButton"), QString(), QStringLiteral("Ctrl+N"),
-                            444, 74);
+    newButton_ =
+        editButton(this, QStringLiteral("newButton"), QString(), QStringLiteral("Ctrl+N"), 444, 74);
     deleteButton_ = editButton(this, QStringLiteral("deleteButton"), QString(),
                                QStringLiteral("Ctrl+D"), 444, 100);
     copyButton_ = editButton(this, QStringLiteral("copyButton"), QString(),
@@ -77,8 +77,8 @@ RecorderPanel::RecorderPanel(QWidget* parent, RecordGrid& grid)
     pasteButton_ = editButton(this, QStringLiteral("pasteButton"), QString(),
                               QStringLiteral("Ctrl+V"), 576, 74);
     // Deliberate: the hint says Ctrl+T while both menus put Cut on Ctrl+X.
-    cutButton_ = editButton(this, QStringLiteral("cutButton"), QString(), QStringLiteral("Ctrl+T"),
-                            532, 74);
+    cutButton_ =
+        editButton(this, QStringLiteral("cutButton"), QString(), QStringLiteral("Ctrl+T"), 532, 74);
     playButton_ = pictureButton(this, QStringLiteral("playButton"), Picture::Play,
                                 QStringLiteral("Play"), 572, 100, 19, 21);
     stopButton_ = pictureButton(this, QStringLiteral("stopButton"), Picture::Stop,
