@@ -44,6 +44,49 @@
     </message>
 </context>
 <context>
+    <name>FileCommands</name>
+    <message>
+        <source>Pliki Velmora(*.vlm)</source>
+        <translation>Velmora files (*.vlm)</translation>
+    </message>
+    <message>
+        <source>Lista jest pusta.</source>
+        <translation>The list is empty.</translation>
+    </message>
+    <message>
+        <source>Komunikat</source>
+        <translation>Message</translation>
+    </message>
+    <message>
+        <source>Błąd</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>Zapisać mimo to?</source>
+        <translation>Save anyway?</translation>
+    </message>
+    <message>
+        <source>Ładuj</source>
+        <translation>Upload</translation>
+    </message>
+    <message>
+        <source>Zapis do pamięci sterownika</source>
+        <translation>Writing to the board&apos;s memory</translation>
+    </message>
+    <message>
+        <source>Błąd zapisu danych do EEPROM</source>
+        <translation>Error writing data to the EEPROM</translation>
+    </message>
+    <message>
+        <source>Odczyt pamięci sterownika</source>
+        <translation>Reading the board&apos;s memory</translation>
+    </message>
+    <message>
+        <source>Błąd odczytu danych z EEPROM</source>
+        <translation>Error reading data from the EEPROM</translation>
+    </message>
+</context>
+<context>
     <name>FileErrorText</name>
     <message>
         <source>Brak miejsca na urządzeniu</source>
@@ -271,7 +314,7 @@
     </message>
     <message>
         <source>Lista ma %1 rekordów, a pamięć sterownika mieści najwyżej %2; zapisanych zostanie tylko pierwszych %2 rekordów, bez znacznika końca.</source>
-        <translation>The list has %1 records and the board's memory holds at most %2; only the first %2 records will be stored, without an end mark.</translation>
+        <translation>The list has %1 records and the board&apos;s memory holds at most %2; only the first %2 records will be stored, without an end mark.</translation>
     </message>
 </context>
 <context>
@@ -423,46 +466,6 @@ Thank you for using Velmora!</translation>
     <message>
         <source>Urządzenie portu %1 (%2) zostało odłączone. Połączenie zostało zamknięte.</source>
         <translation>The device of port %1 (%2) was unplugged. The connection has been closed.</translation>
-    </message>
-    <message>
-        <source>Pliki Velmora(*.vlm)</source>
-        <translation>Velmora files (*.vlm)</translation>
-    </message>
-    <message>
-        <source>Lista jest pusta.</source>
-        <translation>The list is empty.</translation>
-    </message>
-    <message>
-        <source>Komunikat</source>
-        <translation>Message</translation>
-    </message>
-    <message>
-        <source>Błąd</source>
-        <translation>Error</translation>
-    </message>
-    <message>
-        <source>Zapisać mimo to?</source>
-        <translation>Save anyway?</translation>
-    </message>
-    <message>
-        <source>Ładuj</source>
-        <translation>Upload</translation>
-    </message>
-    <message>
-        <source>Zapis do pamięci sterownika</source>
-        <translation>Writing to the board&apos;s memory</translation>
-    </message>
-    <message>
-        <source>Błąd zapisu danych do EEPROM</source>
-        <translation>Error writing data to the EEPROM</translation>
-    </message>
-    <message>
-        <source>Odczyt pamięci sterownika</source>
-        <translation>Reading the board&apos;s memory</translation>
-    </message>
-    <message>
-        <source>Błąd odczytu danych z EEPROM</source>
-        <translation>Error reading data from the EEPROM</translation>
     </message>
 </context>
 <context>

@@ -60,6 +60,8 @@ MainWindow::MainWindow(WindowServices services)
     connection_ = std::make_unique<ConnectionCommands>(
         *this, link_, road_, services_, dialogs_, *connectionPanel_, *boardPanel_,
         [this](const std::function<void()>& command) { runGuarded(command); });
+    files_ = std::make_unique<FileCommands>(*this, recorder_, link_, dialogs_, *recorderPanel_,
+                                            *connection_, [this] { showRecorderState(); });
     shortcutRouter_ = new ShortcutRouter(this, [this] { return recorderPanel_->tableHasFocus(); });
     menus_ = buildMenus(*menuBar(), *this, menuTable(), *shortcutRouter_);
     buildLanguageMenu();
@@ -356,7 +358,7 @@ bool MainWindow::unsavedWorkLetGo() {
             dialogs_.message(this, tr("Zapisać zmiany w sekwencji?"), QStringLiteral("Velmora"),
                              DialogService::Icon::Information, DialogService::Buttons::YesNoCancel);
         return answer == DialogService::Answer::No ||
-               (answer == DialogService::Answer::Yes && saveAs());
+               (answer == DialogService::Answer::Yes && files_->saveAs());
     }
     // An empty table has nothing a file could keep, but the records deleted
     // since the last save are still there for undo to bring back.

@@ -7,6 +7,7 @@
 
 #include "app/connection_commands.h"
 #include "app/dialogs.h"
+#include "app/file_commands.h"
 #include "app/language.h"
 #include "app/menus.h"
 #include "core/pacer.h"
@@ -16,7 +17,6 @@
 #include "serial/byte_port.h"
 #include "serial/port_names.h"
 #include "serial/serial_link.h"
-#include "storage/sequence_file.h"
 
 namespace velmora {
 
@@ -88,11 +88,11 @@ class MainWindow : public QMainWindow, private RecorderHost {
     void record() { recorder_.record(); }
 
     // Sequence files and the board's memory.
-    void saveSequenceAs();
-    void openSequence();
-    void addFromFile();
-    void uploadToBoard();
-    void downloadFromBoard();
+    void saveSequenceAs() { files_->saveSequenceAs(); }
+    void openSequence() { files_->openSequence(); }
+    void addFromFile() { files_->addFromFile(); }
+    void uploadToBoard() { files_->uploadToBoard(); }
+    void downloadFromBoard() { files_->downloadFromBoard(); }
 
     // The window.
     void toggleRecorderPanel();
@@ -131,12 +131,7 @@ class MainWindow : public QMainWindow, private RecorderHost {
     // Wraps a command for a signal: run guarded.
     std::function<void()> command(void (MainWindow::*method)());
 
-    // The connection's parts the transfers and the panels reach.
-    QString closeGonePort() { return connection_->closeGonePort(); }
-    void notifyPortLost(const QString& notice) { connection_->notifyPortLost(notice); }
-    // A transfer failed: its message, with why when the port went away
-    // meanwhile (`portLost`), in one box.
-    void transferFailed(const QString& message, const QString& portLost);
+    // The connection's part the panels reach.
     QString portToolTip(const QString& portName) const {
         return connection_->portToolTip(portName);
     }
@@ -144,14 +139,6 @@ class MainWindow : public QMainWindow, private RecorderHost {
 
     // Closing: whether unsaved work may go, once the user was asked.
     bool unsavedWorkLetGo();
-
-    // File commands' parts.
-    bool saveAs();  // true once the file is written
-    ReadResult readSequence(const QString& path);
-    void reportUnreadable(const QString& path, const ReadResult& read);
-    void appendRecords(std::vector<RecordCells> records);
-    void fileError();
-    static QString fileFilter();
 
     WindowServices services_;
     Pacer& pacer_;
@@ -172,6 +159,7 @@ class MainWindow : public QMainWindow, private RecorderHost {
     MainMenus menus_;
     AboutBox* aboutBox_ = nullptr;
     std::unique_ptr<ConnectionCommands> connection_;
+    std::unique_ptr<FileCommands> files_;  // reaches the connection's commands
 };
 
 }  // namespace velmora

@@ -1,12 +1,17 @@
-// The main window's sequence files and the board's memory.
-#include <QCheckBox>
+#include "app/file_commands.h"
+
+#include <QCoreApplication>
 #include <new>
 #include <stdexcept>
+#include <utility>
 
+#include "app/connection_commands.h"
+#include "app/dialogs.h"
 #include "app/eeprom_text.h"
 #include "app/file_error_text.h"
-#include "app/main_window.h"
 #include "app/panels/recorder_panel.h"
+#include "recorder/recorder.h"
+#include "serial/serial_link.h"
 #include "storage/eeprom_image.h"
 #include "storage/eeprom_transfer.h"
 #include "storage/sequence_file.h"
@@ -17,28 +22,41 @@ namespace {
 const QString kSuffix = QStringLiteral("vlm");
 }  // namespace
 
-QString MainWindow::fileFilter() {
-    return tr("Pliki Velmora(*.vlm)");
+FileCommands::FileCommands(QWidget& window, Recorder& recorder, SerialLink& link,
+                           DialogService& dialogs, RecorderPanel& recorderPanel,
+                           ConnectionCommands& connection, std::function<void()> showRecorderState)
+    : window_(window),
+      recorder_(recorder),
+      link_(link),
+      dialogs_(dialogs),
+      recorderPanel_(recorderPanel),
+      connection_(connection),
+      showRecorderState_(std::move(showRecorderState)) {}
+
+QString FileCommands::fileFilter() {
+    return QCoreApplication::translate("FileCommands", "Pliki Velmora(*.vlm)");
 }
 
-void MainWindow::saveSequenceAs() {
+void FileCommands::saveSequenceAs() {
     saveAs();
 }
 
-bool MainWindow::saveAs() {
+bool FileCommands::saveAs() {
     if (recorder_.recordCount() <= 0) {
-        dialogs_.message(this, tr("Lista jest pusta."), tr("Komunikat"), DialogService::Icon::None,
-                         DialogService::Buttons::Ok);
+        dialogs_.message(&window_, QCoreApplication::translate("FileCommands", "Lista jest pusta."),
+                         QCoreApplication::translate("FileCommands", "Komunikat"),
+                         DialogService::Icon::None, DialogService::Buttons::Ok);
         return false;
     }
-    const auto path = dialogs_.saveFileName(this, fileFilter(), kSuffix);
+    const auto path = dialogs_.saveFileName(&window_, fileFilter(), kSuffix);
     if (!path) return false;
     // The file is written whole or not at all: the old one stays until the
     // new one is safely on disk, or is put back (the box says when it could
     // not be).
     const SaveResult saved = saveSequenceFile(*path, recorder_.table());
     if (!saved.ok) {
-        dialogs_.message(this, saveFailureText(*path, saved), tr("Błąd"),
+        dialogs_.message(&window_, saveFailureText(*path, saved),
+                         QCoreApplication::translate("FileCommands", "Błąd"),
                          DialogService::Icon::Error, DialogService::Buttons::Ok);
         return false;
     }
@@ -46,10 +64,10 @@ bool MainWindow::saveAs() {
     return true;
 }
 
-void MainWindow::openSequence() {
+void FileCommands::openSequence() {
     // The table is emptied only once a file has been chosen and read, so a
     // cancelled dialog, an unreadable file or one too big loses nothing.
-    const auto path = dialogs_.openFileName(this, fileFilter(), kSuffix);
+    const auto path = dialogs_.openFileName(&window_, fileFilter(), kSuffix);
     if (!path) return;
     ReadResult read = readSequence(*path);
     if (read.tooLarge || (!read.ok && read.records.empty())) {
@@ -64,8 +82,8 @@ void MainWindow::openSequence() {
         reportUnreadable(*path, read);
 }
 
-void MainWindow::addFromFile() {
-    const auto path = dialogs_.openFileName(this, fileFilter(), kSuffix);
+void FileCommands::addFromFile() {
+    const auto path = dialogs_.openFileName(&window_, fileFilter(), kSuffix);
     if (!path) return;
     ReadResult read = readSequence(*path);
     appendRecords(std::move(read.records));
@@ -73,7 +91,7 @@ void MainWindow::addFromFile() {
 }
 
 // A file too big for memory ends like a table that cannot grow.
-ReadResult MainWindow::readSequence(const QString& path) {
+ReadResult FileCommands::readSequence(const QString& path) {
     ReadResult read;
     try {
         read = readSequenceFile(path);
@@ -86,15 +104,16 @@ ReadResult MainWindow::readSequence(const QString& path) {
     return read;
 }
 
-void MainWindow::reportUnreadable(const QString& path, const ReadResult& read) {
-    dialogs_.message(this, readFailureText(path, read), tr("Błąd"), DialogService::Icon::Error,
-                     DialogService::Buttons::Ok);
+void FileCommands::reportUnreadable(const QString& path, const ReadResult& read) {
+    dialogs_.message(&window_, readFailureText(path, read),
+                     QCoreApplication::translate("FileCommands", "Błąd"),
+                     DialogService::Icon::Error, DialogService::Buttons::Ok);
 }
 
 // Records that arrive from a file or the board go behind the last one. They
 // are handed over, not copied, so that an empty table can take a big file's
 // records as they are.
-void MainWindow::appendRecords(std::vector<RecordCells> records) {
+void FileCommands::appendRecords(std::vector<RecordCells> records) {
     try {
         recorder_.appendRecords(std::move(records));
         return;
@@ -102,67 +121,75 @@ void MainWindow::appendRecords(std::vector<RecordCells> records) {
     } catch (const std::length_error&) {
     }
     fileError();
-    showRecorderState();
+    showRecorderState_();
 }
 
 // Deliberate: in English, caption and all, and with OK and Cancel that both
 // only close it, as the earlier versions showed it.
-void MainWindow::fileError() {
-    dialogs_.message(this,
+void FileCommands::fileError() {
+    dialogs_.message(&window_,
                      QStringLiteral("Can't perform one of the following file operations: Open, "
                                     "Seek, Read, Close."),
                      QStringLiteral("File Error"), DialogService::Icon::Error,
                      DialogService::Buttons::OkCancel);
 }
 
-void MainWindow::uploadToBoard() {
+void FileCommands::uploadToBoard() {
     if (!link_.connected()) return;
-    const bool loop = loopBoxTicked();
+    const bool loop = recorderPanel_.loopTicked();
     // The image holds 1638 records and 15-bit delays; say so before anything
     // is written rather than let a cut-down sequence pass for the whole one.
     if (const UploadProblem problem = findUploadProblem(recorder_.table(), loop)) {
-        const auto answer = dialogs_.message(
-            this, uploadProblemText(problem) + QStringLiteral("\n\n") + tr("Zapisać mimo to?"),
-            tr("Ładuj"), DialogService::Icon::Information, DialogService::Buttons::OkCancel);
+        const auto answer =
+            dialogs_.message(&window_,
+                             uploadProblemText(problem) + QStringLiteral("\n\n") +
+                                 QCoreApplication::translate("FileCommands", "Zapisać mimo to?"),
+                             QCoreApplication::translate("FileCommands", "Ładuj"),
+                             DialogService::Icon::Information, DialogService::Buttons::OkCancel);
         if (answer != DialogService::Answer::Ok) return;
     }
     UploadResult result;
     {
-        const auto box = dialogs_.progress(this, tr("Zapis do pamięci sterownika"));
+        const auto box = dialogs_.progress(
+            &window_, QCoreApplication::translate("FileCommands", "Zapis do pamięci sterownika"));
         result = uploadTable(link_, recorder_.table(), loop,
                              [&box](int done, int total) { box->setProgress(done, total); });
     }
-    const QString portLost = closeGonePort();
+    const QString portLost = connection_.closeGonePort();
     if (result.result == UploadOutcome::WriteFailed)
-        transferFailed(tr("Błąd zapisu danych do EEPROM"), portLost);
+        transferFailed(QCoreApplication::translate("FileCommands", "Błąd zapisu danych do EEPROM"),
+                       portLost);
     else
-        notifyPortLost(portLost);
+        connection_.notifyPortLost(portLost);
 }
 
-void MainWindow::transferFailed(const QString& message, const QString& portLost) {
+void FileCommands::transferFailed(const QString& message, const QString& portLost) {
     // Two boxes would open at the same place, one hiding the other.
-    dialogs_.message(this,
+    dialogs_.message(&window_,
                      portLost.isEmpty() ? message : message + QStringLiteral("\n\n") + portLost,
-                     tr("Błąd"), DialogService::Icon::Error, DialogService::Buttons::Ok);
+                     QCoreApplication::translate("FileCommands", "Błąd"),
+                     DialogService::Icon::Error, DialogService::Buttons::Ok);
 }
 
-void MainWindow::downloadFromBoard() {
+void FileCommands::downloadFromBoard() {
     // The download replaces the table, which a running loop walks.
     if (recorder_.editingLocked() || !link_.connected()) return;
     DownloadResult result;
     {
-        const auto box = dialogs_.progress(this, tr("Odczyt pamięci sterownika"));
+        const auto box = dialogs_.progress(
+            &window_, QCoreApplication::translate("FileCommands", "Odczyt pamięci sterownika"));
         // How many pages the image has is known only at its end.
         result = downloadImage(link_, [&box](int done, int) { box->setProgress(done, 0); });
     }
-    const QString portLost = closeGonePort();
+    const QString portLost = connection_.closeGonePort();
     if (!result.ok) {
         // Nothing usable came in: the user's table, possibly unsaved, stays
         // as it was, and so do the loop box and the buttons.
-        transferFailed(tr("Błąd odczytu danych z EEPROM"), portLost);
+        transferFailed(QCoreApplication::translate("FileCommands", "Błąd odczytu danych z EEPROM"),
+                       portLost);
         return;
     }
-    notifyPortLost(portLost);
+    connection_.notifyPortLost(portLost);
     recorder_.replaceRecords(std::move(result.records), StepKind::Download, result.loopFlag);
 }
 
