@@ -285,7 +285,7 @@ void MainWindow::setDelayTicks(int ticks) {
 
 void MainWindow::showRecorderState() {
     const ControlStates controls = recorder_.controls();
-    recorderPanel_->showState(controls, recorder_.recordCount(), controls.paste);
+    recorderPanel_->showState(controls, recorder_.recordCount());
     // The window's caption carries a leading "*" while there is unsaved work.
     setWindowTitle((recorder_.modified() ? QStringLiteral("*") : QString()) +
                    tr("Program obsługi Velmora"));

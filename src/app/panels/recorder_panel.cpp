@@ -92,7 +92,7 @@ RecorderPanel::RecorderPanel(QWidget* parent, RecordGrid& grid)
                            endButton_,  delayField_, recordCountField_, loopBox_};
     for (std::size_t i = 1; i < std::size(tabOrder); ++i) setTabOrder(tabOrder[i - 1], tabOrder[i]);
     retranslate();
-    showState(ControlStates{}, 0, false);
+    showState(ControlStates{}, 0);
 
     connect(delayField_, &QSpinBox::valueChanged, this, &RecorderPanel::delayChanged);
     connect(delayField_, &DelayField::released, this, &RecorderPanel::delayReleased);
@@ -185,7 +185,7 @@ QPoint RecorderPanel::tablePointOnScreen(const QPoint& inRows) const {
     return recordView_->viewport()->mapToGlobal(inRows);
 }
 
-void RecorderPanel::showState(const ControlStates& controls, int recordCount, bool canPaste) {
+void RecorderPanel::showState(const ControlStates& controls, int recordCount) {
     const std::pair<QPushButton*, bool> transport[] = {
         {playButton_, controls.play},     {stopButton_, controls.stop},
         {beginButton_, controls.begin},   {endButton_, controls.end},
@@ -203,7 +203,7 @@ void RecorderPanel::showState(const ControlStates& controls, int recordCount, bo
         if (button == focused && !enabled && controls.stop) stopButton_->setFocus();
     for (const auto& [button, enabled] : transport)
         if (!enabled) button->setEnabled(false);
-    pasteButton_->setEnabled(canPaste);
+    pasteButton_->setEnabled(controls.paste);
     recordCountField_->setText(QString::number(recordCount));
 }
 

@@ -48,8 +48,8 @@ class RecorderPanel : public QGroupBox {
     QPoint tablePointOnScreen(const QPoint& inRows) const;
 
     // The transport buttons as the loops and the table allow, the count,
-    // and Paste once something was copied.
-    void showState(const ControlStates& controls, int recordCount, bool canPaste);
+    // and Paste as the loop state and the clipboard allow.
+    void showState(const ControlStates& controls, int recordCount);
 
   signals:
     void delayChanged(int ticks);
