@@ -263,6 +263,8 @@ void MainWindow::wireControls() {
     connect(&sliders_, &LiveSliders::valueLoaded, sliderPanel_, &SliderPanel::showValue);
     connect(clockPanel_, &ClockPanel::refreshDue, this, command(&MainWindow::updateClock));
     connect(&recorder_, &Recorder::stateChanged, this, &MainWindow::showRecorderState);
+    connect(&recorder_, &Recorder::channelSettingsChanged, this,
+            [this] { road_.setChannelSettings(recorder_.channelSettings()); });
 }
 
 // ---- what the recorder sees ----

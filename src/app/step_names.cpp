@@ -30,6 +30,10 @@ QString polishStepName(const StepId& step) {
             return QCoreApplication::translate("StepNames", "Nagrywanie");
         case StepKind::Slider:
             return QCoreApplication::translate("StepNames", "Suwak CH%1").arg(step.channel);
+        case StepKind::ChannelSettings:
+            return QCoreApplication::translate("StepNames", "Ustawienia kanałów");
+        case StepKind::ImportCsv:
+            return QCoreApplication::translate("StepNames", "Importuj CSV");
     }
     return {};
 }
@@ -62,6 +66,10 @@ QString englishStepName(const StepId& step) {
             return QStringLiteral("Recording");
         case StepKind::Slider:
             return QStringLiteral("Slider CH%1").arg(step.channel);
+        case StepKind::ChannelSettings:
+            return QStringLiteral("Channel settings");
+        case StepKind::ImportCsv:
+            return QStringLiteral("Import CSV");
     }
     return {};
 }

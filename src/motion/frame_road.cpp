@@ -12,13 +12,21 @@ void FrameRoad::sendPaced(const ChannelValues& values) {
     send(values, true);
 }
 
+ChannelValues FrameRoad::limited(const ChannelValues& values) const {
+    ChannelValues frame = values;
+    for (std::size_t ch = 0; ch < frame.size(); ++ch) frame[ch] = channels_[ch].limited(frame[ch]);
+    return frame;
+}
+
 void FrameRoad::send(const ChannelValues& values, bool paced) {
+    // Whatever asked for the frame, a servo is never driven past its limits.
+    const ChannelValues frame = limited(values);
     // The only calls of the line's frame senders in the program.
     if (paced)
-        link_.sendRecordFrame(values);
+        link_.sendRecordFrame(frame);
     else
-        link_.sendPositions(values);
-    if (link_.connected()) last_ = values;
+        link_.sendPositions(frame);
+    if (link_.connected()) last_ = frame;
 }
 
 std::optional<ChannelValues> FrameRoad::lastSent() const {

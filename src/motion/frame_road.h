@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "core/channel_settings.h"
 #include "core/channels.h"
 #include "serial/serial_link.h"
 
@@ -17,6 +18,12 @@ class FrameRoad {
     FrameRoad& operator=(const FrameRoad&) = delete;
 
     bool portOpen() const { return link_.connected(); }
+
+    // The limits every frame keeps from now on: a value outside its
+    // channel's limits goes out as the nearest limit.
+    void setChannelSettings(const ChannelSettings& settings) { channels_ = settings; }
+    // `values` as a frame carries them.
+    ChannelValues limited(const ChannelValues& values) const;
 
     // A live frame: nothing at all without a port; otherwise it returns once
     // the frame has left the host.
@@ -37,6 +44,7 @@ class FrameRoad {
 
     SerialLink& link_;
     std::optional<ChannelValues> last_;
+    ChannelSettings channels_ = defaultChannelSettings();
 };
 
 }  // namespace velmora

@@ -129,8 +129,12 @@ void Recorder::appendRecords(std::vector<RecordCells> records) {
 }
 
 void Recorder::replaceRecords(std::vector<RecordCells> records, StepKind step,
-                              std::optional<bool> loop) {
+                              std::optional<bool> loop, std::optional<ChannelSettings> settings) {
     StepScope scope(steps_, {step});
+    if (settings) {
+        steps_.noteSettingsChange(channels_, *settings);
+        applySettings(settings);
+    }
     // No records in place of none, and the loop box as it was: nothing to undo.
     if (records.empty() && recordCount() == 0 && (!loop || *loop == host_.loopBoxTicked())) {
         grid_.placeRow(1);
@@ -147,6 +151,20 @@ void Recorder::replaceRecords(std::vector<RecordCells> records, StepKind step,
     emit stateChanged();
 }
 
+void Recorder::changeChannelSettings(const ChannelSettings& settings) {
+    if (editingLocked() || settings == channels_) return;
+    StepScope scope(steps_, {StepKind::ChannelSettings});
+    steps_.noteSettingsChange(channels_, settings);
+    applySettings(settings);
+    emit stateChanged();
+}
+
+void Recorder::applySettings(const std::optional<ChannelSettings>& settings) {
+    if (!settings || *settings == channels_) return;
+    channels_ = *settings;
+    emit channelSettingsChanged();
+}
+
 ControlStates Recorder::controls() const {
     return deriveControls(loops_.state(), recordCount(), {steps_.undoable(), steps_.redoable()},
                           clipboard_.filled);
@@ -157,6 +175,7 @@ void Recorder::undo() {
     const std::optional<UndoRecorder::Taken> taken = steps_.undo();
     if (!taken) return;  // a gesture that changed nothing
     if (taken->loop) host_.setLoopBoxTicked(*taken->loop);
+    applySettings(taken->settings);
     // The row as it was, without loading it: the sliders stay.
     grid_.placeRow(taken->row);
     emit stateChanged();
@@ -167,6 +186,7 @@ void Recorder::redo() {
     const std::optional<UndoRecorder::Taken> taken = steps_.redo();
     if (!taken) return;
     if (taken->loop) host_.setLoopBoxTicked(*taken->loop);
+    applySettings(taken->settings);
     grid_.placeRow(taken->row);
     emit stateChanged();
 }

@@ -113,10 +113,20 @@ class Recorder : public QObject {
     // std::bad_alloc leaves.
     void appendRecords(std::vector<RecordCells> records);
     // The records of a file or the board in place of the table's (Open, a
-    // download), row 1 current; with `loop` the loop box is set too. The
-    // records that go are kept, not copied, for undo.
+    // download), row 1 current; with `loop` the loop box is set too, with
+    // `settings` the channels' settings (a show). The records that go are
+    // kept, not copied, for undo.
     void replaceRecords(std::vector<RecordCells> records, StepKind step,
-                        std::optional<bool> loop = {});
+                        std::optional<bool> loop = {},
+                        std::optional<ChannelSettings> settings = {});
+
+    // The channels' names, limits, home pulses, directions and speeds. They
+    // belong to the show, not to a file: opening a .vlm, which keeps none,
+    // leaves them as they are, so the servos' limits hold for it too.
+    const ChannelSettings& channelSettings() const { return channels_; }
+    // New settings as one undo step; nothing while a loop holds the table,
+    // or when they are the same.
+    void changeChannelSettings(const ChannelSettings& settings);
 
     // Undo and redo. Every change of the table that a command makes is one
     // step; neither does anything while a loop runs (controls() says so),
@@ -147,16 +157,20 @@ class Recorder : public QObject {
     // The loop state, the record count, the clipboard or the undo steps
     // changed: whoever shows them shows them afresh.
     void stateChanged();
+    // channelSettings() differ now (their dialog, a show opened, undo).
+    void channelSettingsChanged();
 
   private:
     using StepScope = UndoRecorder::Scope;
 
     void clearTable();
+    void applySettings(const std::optional<ChannelSettings>& settings);
 
     RecorderHost& host_;
     MotionDesk& desk_;
     RecordGrid grid_;
     Clipboard clipboard_;
+    ChannelSettings channels_ = defaultChannelSettings();
     UndoRecorder steps_{grid_};
     TransportLoops loops_;
 };

@@ -17,7 +17,9 @@ enum class StepKind {
     AddFromFile,
     Download,
     Recording,
-    Slider,  // a slider's drag or key press written into the current record
+    Slider,           // a slider's drag or key press written into the current record
+    ChannelSettings,  // names, limits, home, direction and speed of the channels
+    ImportCsv,
 };
 
 struct StepId {

@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/channel_settings.h"
 #include "recorder/record_table.h"
 #include "recorder/recorder_steps.h"
 
@@ -45,6 +46,10 @@ struct UndoStep {
     // The loop box, where the step changed it (a download).
     std::optional<bool> loopBefore;
     std::optional<bool> loopAfter;
+    // The channels' settings, where the step changed them (their dialog, a
+    // show opened).
+    std::optional<ChannelSettings> settingsBefore;
+    std::optional<ChannelSettings> settingsAfter;
     std::vector<std::unique_ptr<TableChange>> changes;
 
     std::size_t storedBytes() const;

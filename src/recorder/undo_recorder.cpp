@@ -31,7 +31,7 @@ void UndoRecorder::endStep() {
     const bool savedAsItEnds = savedAfter && *savedAfter == step.changes.size();
     // A command that changed nothing (Delete on an empty table, a cancelled
     // Open, a slider clicked in place) leaves nothing to undo.
-    if (!step.changes.empty()) history_.push(std::move(step));
+    if (!step.changes.empty() || step.settingsAfter) history_.push(std::move(step));
     if (savedAsItEnds)
         history_.markSaved();
     else if (savedAfter)
@@ -98,6 +98,12 @@ void UndoRecorder::noteLoopChange(bool before, bool after) {
     open_->step.loopAfter = after;
 }
 
+void UndoRecorder::noteSettingsChange(const ChannelSettings& before, const ChannelSettings& after) {
+    if (!open_ || before == after) return;
+    if (!open_->step.settingsBefore) open_->step.settingsBefore = before;
+    open_->step.settingsAfter = after;
+}
+
 void UndoRecorder::settleChanges() {
     if (!open_) return;
     StepInProgress& open = *open_;
@@ -120,7 +126,8 @@ bool UndoRecorder::touchedRowsDiffer() const {
 }
 
 bool UndoRecorder::changedSoFar() const {
-    return !open_->step.changes.empty() || open_->appended > 0 || touchedRowsDiffer();
+    return !open_->step.changes.empty() || open_->step.settingsAfter || open_->appended > 0 ||
+           touchedRowsDiffer();
 }
 
 // A command's step still open (a recording run) is no step to take yet. An
@@ -154,7 +161,7 @@ std::optional<UndoRecorder::Taken> UndoRecorder::undo() {
     for (auto change = step.changes.rbegin(); change != step.changes.rend(); ++change)
         (*change)->undo(table());
     history_.undone();
-    return Taken{step.rowBefore, step.loopBefore};
+    return Taken{step.rowBefore, step.loopBefore, step.settingsBefore};
 }
 
 std::optional<UndoRecorder::Taken> UndoRecorder::redo() {
@@ -163,7 +170,7 @@ std::optional<UndoRecorder::Taken> UndoRecorder::redo() {
     UndoStep& step = history_.nextRedo();
     for (auto& change : step.changes) change->redo(table());
     history_.redone();
-    return Taken{step.rowAfter, step.loopAfter};
+    return Taken{step.rowAfter, step.loopAfter, step.settingsAfter};
 }
 
 bool UndoRecorder::modified() const {

@@ -75,6 +75,8 @@ class UndoRecorder {
     void addChange(std::unique_ptr<TableChange> change);
     // The open step sets the loop box (a download); undo puts it back.
     void noteLoopChange(bool before, bool after);
+    // The open step changes the channels' settings; undo puts them back.
+    void noteSettingsChange(const ChannelSettings& before, const ChannelSettings& after);
 
     // Whether there is a step to take each way, loops aside.
     bool undoable() const;
@@ -88,6 +90,7 @@ class UndoRecorder {
     struct Taken {
         int row = 1;
         std::optional<bool> loop;
+        std::optional<ChannelSettings> settings;
     };
     // Takes the next step back, or makes it again, in the table; nothing
     // when there is none (a gesture that changed nothing).

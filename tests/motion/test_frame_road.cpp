@@ -51,6 +51,34 @@ class TestFrameRoad : public QObject {
         QVERIFY(!f.road.lastSent());
     }
 
+    // Whatever sends it, a frame keeps every channel within its limits; the
+    // values asked for are not changed.
+    void framesKeepTheLimits_data() {
+        QTest::addColumn<bool>("paced");
+        QTest::newRow("live") << false;
+        QTest::newRow("paced") << true;
+    }
+    void framesKeepTheLimits() {
+        QFETCH(bool, paced);
+        MotionFixture f;
+        f.connect();
+        ChannelSettings settings = defaultChannelSettings();
+        settings[0].lowest = 95;   // 90 below it
+        settings[1].highest = 99;  // 100 above it
+        settings[5].lowest = 100;  // 180 inside
+        settings[5].highest = 200;
+        settings[7].lowest = 230;  // a limit wider than the slider's range
+        f.road.setChannelSettings(settings);
+        const ChannelValues asked = kMixed;
+        paced ? f.road.sendPaced(asked) : f.road.sendLive(asked);
+        const ChannelValues sent{95, 99, 110, 121, 150, 180, 200, 230};
+        PositionFrame expected{};
+        buildPositionFrame(expected, sent);
+        QCOMPARE(f.port().written(), std::vector<std::uint8_t>(expected.begin(), expected.end()));
+        QCOMPARE(f.road.lastSent(), std::optional<ChannelValues>(sent));
+        QCOMPARE(asked, kMixed);
+    }
+
     // The last frame is the newest of either kind, and it goes with its port.
     void lastFrameForgottenOnClose() {
         MotionFixture f;

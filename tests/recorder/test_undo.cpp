@@ -19,6 +19,7 @@ struct Snapshot {
     int row = 0;
     bool play = false, begin = false, end = false;
     bool loopBox = false;
+    ChannelSettings channels;
     bool operator==(const Snapshot&) const = default;
 };
 
@@ -39,7 +40,17 @@ Snapshot snapshot(RecorderFixture& f) {
     s.begin = c.begin;
     s.end = c.end;
     s.loopBox = f.host.loopBox;
+    s.channels = f.recorder.channelSettings();
     return s;
+}
+
+ChannelSettings jawLimited() {
+    ChannelSettings settings = defaultChannelSettings();
+    settings[2].name = QStringLiteral("Szczęka");
+    settings[2].lowest = 100;
+    settings[2].highest = 200;
+    settings[5].reversed = true;
+    return settings;
 }
 
 std::vector<RecordCells> twoRecords() {
@@ -105,6 +116,22 @@ std::map<QString, Command> commands() {
           [](RecorderFixture& f) {
               f.recorder.replaceRecords(twoRecords(), StepKind::Download, true);
           }}},
+        {"channel settings",
+         {{StepKind::ChannelSettings},
+          none,
+          [](RecorderFixture& f) { f.recorder.changeChannelSettings(jawLimited()); }}},
+        {"a show opened",
+         {{StepKind::Open},
+          none,
+          [](RecorderFixture& f) {
+              f.recorder.replaceRecords(twoRecords(), StepKind::Open, true, jawLimited());
+          }}},
+        {"a show of no records opened in place of none",
+         {{StepKind::Open},
+          [](RecorderFixture& f) { f.recorder.deleteAllRecords(); },
+          [](RecorderFixture& f) {
+              f.recorder.replaceRecords({}, StepKind::Open, false, jawLimited());
+          }}},
         {"a recording run",
          {{StepKind::Recording},
           [](RecorderFixture& f) {
@@ -155,6 +182,24 @@ class TestUndo : public QObject {
         // Undo and redo send nothing and move no slider.
         QCOMPARE(f.host.frames.size(), framesBefore);
         QCOMPARE(f.host.sliderPositionsSet, sliderLoads);
+    }
+
+    // The same settings again are no step; undo and redo say the settings
+    // changed, so that whoever shows or obeys them follows.
+    void channelSettingsFollowUndo() {
+        RecorderFixture f;
+        QSignalSpy changed(&f.recorder, &Recorder::channelSettingsChanged);
+        f.recorder.changeChannelSettings(defaultChannelSettings());
+        QCOMPARE(f.recorder.history().size(), std::size_t(0));
+        QVERIFY(!f.recorder.modified());
+        f.recorder.changeChannelSettings(jawLimited());
+        QVERIFY(f.recorder.modified());
+        f.recorder.undo();
+        QCOMPARE(f.recorder.channelSettings(), defaultChannelSettings());
+        QVERIFY(!f.recorder.modified());
+        f.recorder.redo();
+        QCOMPARE(f.recorder.channelSettings(), jawLimited());
+        QCOMPARE(changed.count(), 3);
     }
 
     void stepsUndoInTurn() {
@@ -239,6 +284,7 @@ class TestUndo : public QObject {
             const Snapshot playing = snapshot(f);
             f.recorder.undo();
             f.recorder.redo();
+            f.recorder.changeChannelSettings(jawLimited());
             QCOMPARE(snapshot(f), playing);
             f.recorder.stop();
             checked = true;
