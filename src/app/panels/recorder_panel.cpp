@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "app/widgets/delay_field.h"
+#include "app/widgets/limits_proxy.h"
 #include "app/widgets/pictures.h"
 #include "app/widgets/placement.h"
 #include "app/widgets/record_view.h"
@@ -46,16 +47,17 @@ RecorderPanel::RecorderPanel(QWidget* parent, RecordGrid& grid)
 
     recordView_ = place(new RecordView(this, grid_), 8, 16, 430, 105);
     recordView_->setObjectName(QStringLiteral("recordView"));
-    recordView_->setModel(model_.get());
+    shownModel_ = std::make_unique<LimitsProxy>(*model_, nullptr);
+    recordView_->setModel(shownModel_.get());
     recordView_->cornerText = model_->headerCornerText();
     connect(&grid_, &RecordGrid::currentRowChanged, recordView_, &RecordView::showCurrentRow);
     recordView_->showCurrentRow(grid_.row());
     // Qt moves or drops the highlight when rows come and go; the current row
-    // is the grid's, so put the highlight back on it.
+    // is the grid's, so put the highlight back on it once the view has them.
     auto rehighlight = [this] { recordView_->showCurrentRow(grid_.row()); };
-    connect(model_.get(), &QAbstractItemModel::rowsInserted, this, rehighlight);
-    connect(model_.get(), &QAbstractItemModel::rowsRemoved, this, rehighlight);
-    connect(model_.get(), &QAbstractItemModel::modelReset, this, rehighlight);
+    connect(shownModel_.get(), &QAbstractItemModel::rowsInserted, this, rehighlight);
+    connect(shownModel_.get(), &QAbstractItemModel::rowsRemoved, this, rehighlight);
+    connect(shownModel_.get(), &QAbstractItemModel::modelReset, this, rehighlight);
 
     newButton_ =
         editButton(this, QStringLiteral("newButton"), QString(), QStringLiteral("Ctrl+N"), 444, 74);
@@ -183,6 +185,10 @@ bool RecorderPanel::tableHasFocus() const {
 
 QPoint RecorderPanel::tablePointOnScreen(const QPoint& inRows) const {
     return recordView_->viewport()->mapToGlobal(inRows);
+}
+
+void RecorderPanel::showChannelSettings(const ChannelSettings& settings) {
+    model_->setChannelSettings(settings);
 }
 
 void RecorderPanel::showState(const ControlStates& controls, int recordCount) {

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 
+#include "core/channel_settings.h"
 #include "recorder/loop_state.h"
 #include "recorder/record_grid.h"
 
@@ -15,6 +16,7 @@ class QPushButton;
 namespace velmora {
 
 class DelayField;
+class LimitsProxy;
 class RecordTableModel;
 class RecordView;
 
@@ -50,6 +52,9 @@ class RecorderPanel : public QGroupBox {
     // The transport buttons as the loops and the table allow, the count,
     // and Paste as the loop state and the clipboard allow.
     void showState(const ControlStates& controls, int recordCount);
+    // The channels' names over the table's columns, and their limits in
+    // its cells.
+    void showChannelSettings(const ChannelSettings& settings);
 
   signals:
     void delayChanged(int ticks);
@@ -73,6 +78,7 @@ class RecorderPanel : public QGroupBox {
 
     RecordGrid& grid_;
     std::unique_ptr<RecordTableModel> model_;
+    std::unique_ptr<LimitsProxy> shownModel_;  // what the view shows of it
     RecordView* recordView_ = nullptr;
     QPushButton* newButton_ = nullptr;
     QPushButton* deleteButton_ = nullptr;
