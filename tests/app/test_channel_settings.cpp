@@ -113,6 +113,9 @@ class TestChannelSettings : public QObject {
         QCOMPARE(channelLabel(w, 3)->text(), QStringLiteral("Szczęka"));
         QCOMPARE(channelLabel(w, 3)->toolTip(), QStringLiteral("Szczęka"));
         QCOMPARE(gridHeader(w, 3), QStringLiteral("Szczęka"));
+        QCOMPARE(recordView(w)->model()->headerData(2, Qt::Horizontal, Qt::ToolTipRole).toString(),
+                 QStringLiteral("Szczęka"));
+        QVERIFY(!recordView(w)->model()->headerData(0, Qt::Horizontal, Qt::ToolTipRole).isValid());
         QVERIFY(w.windowTitle().startsWith(QLatin1Char('*')));
 
         w.undo();

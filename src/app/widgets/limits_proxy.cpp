@@ -35,6 +35,15 @@ QVariant LimitsProxy::data(const QModelIndex& index, int role) const {
     return QIdentityProxyModel::data(index, role);
 }
 
+QVariant LimitsProxy::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (role == Qt::ToolTipRole && orientation == Qt::Horizontal && section >= 0 &&
+        section < kChannelCount) {
+        const QString& name = records_.channelSettings()[std::size_t(section)].name;
+        if (name != defaultChannelSettings()[std::size_t(section)].name) return name;
+    }
+    return QIdentityProxyModel::headerData(section, orientation, role);
+}
+
 QString LimitsProxy::limitsText(int column) const {
     const ChannelSetting& channel = records_.channelSettings()[std::size_t(column)];
     if (channel.lowest && channel.highest)
