@@ -463,7 +463,7 @@ per 20 ms [ms]</translation>
     </message>
 </context>
 <context>
-    <name>velmora::LimitsProxy</name>
+    <name>velmora::LimitsDelegate</name>
     <message>
         <source>Poza granicami kanału: %1–%2 ms</source>
         <translation>Outside the channel&apos;s limits: %1–%2 ms</translation>

@@ -36,6 +36,12 @@ QVariant RecordTableModel::data(const QModelIndex& index, int role) const {
 }
 
 QVariant RecordTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    // A name of the user's, which the narrow column may cut, whole.
+    if (role == Qt::ToolTipRole && orientation == Qt::Horizontal && section >= 0 &&
+        section < kChannelCount) {
+        const QString& name = channels_[std::size_t(section)].name;
+        if (name != QStringLiteral("CH%1").arg(section + 1)) return name;
+    }
     if (role != Qt::DisplayRole) return QAbstractTableModel::headerData(section, orientation, role);
     if (orientation == Qt::Horizontal) {
         if (section >= 0 && section < kChannelCount) return channels_[std::size_t(section)].name;

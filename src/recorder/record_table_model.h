@@ -13,7 +13,8 @@ namespace velmora {
 // table change is passed on as the matching item-model signal, costing only
 // the rows it touches.
 //
-// The channels' settings name the channel columns, and a channel's cell
+// The channels' settings name the channel columns (a name of the user's
+// whole in the column's tool tip too), and a channel's cell
 // whose value lies outside the channel's limits says so through
 // kOutOfLimitsRole (a bool); how that looks is the window's to say.
 class RecordTableModel : public QAbstractTableModel, private RecordTable::Listener {

@@ -14,6 +14,7 @@
 
 #include "app/channel_settings_dialog.h"
 #include "app/step_names.h"
+#include "app/widgets/limits_delegate.h"
 #include "app_fixture.h"
 #include "recorder/record_table_model.h"
 
@@ -333,16 +334,29 @@ class TestChannelSettings : public QObject {
             s[7].highest = highest;
             s[7].home = s[7].limited(150);
         });
-        const QAbstractItemModel& shown = *recordView(w)->model();
-        const QModelIndex cell = shown.index(0, 7);
-        QCOMPARE(shown.data(cell).toString(), QString::number(value));  // kept as it is
-        QCOMPARE(shown.data(cell, Qt::ToolTipRole).toString(), tip);
-        const QVariant colour = shown.data(cell, Qt::ForegroundRole);
-        QCOMPARE(colour.isValid() && colour.value<QColor>() == QColor(Qt::red), !tip.isEmpty());
-        QCOMPARE(shown.data(cell, RecordTableModel::kOutOfLimitsRole).toBool(), !tip.isEmpty());
-        QVERIFY(!shown.data(shown.index(0, 8), Qt::ToolTipRole).isValid());  // the delay
-        w.undo();                                                            // the settings
-        QVERIFY(!shown.data(cell, Qt::ForegroundRole).isValid());
+        RecordView& view = *recordView(w);
+        auto* cells = qobject_cast<LimitsDelegate*>(view.itemDelegate());
+        QVERIFY(cells);
+        const QModelIndex cell = view.model()->index(0, 7);
+        QCOMPARE(cell.data().toString(), QString::number(value));  // kept as it is
+        QCOMPARE(cells->limitsText(cell), tip);
+        auto textColour = [&](const QModelIndex& index, QPalette::ColorRole role) {
+            QStyleOptionViewItem option;
+            option.palette = view.palette();
+            cells->initStyleOption(&option, index);
+            return option.palette.color(role);
+        };
+        const QColor usual = view.palette().color(QPalette::Text);
+        QCOMPARE(textColour(cell, QPalette::Text), tip.isEmpty() ? usual : QColor(Qt::red));
+        // On the highlighted row red turns light, to be read on the highlight.
+        QCOMPARE(textColour(cell, QPalette::HighlightedText) ==
+                     view.palette().color(QPalette::HighlightedText),
+                 tip.isEmpty());
+        QCOMPARE(cell.data(RecordTableModel::kOutOfLimitsRole).toBool(), !tip.isEmpty());
+        QCOMPARE(cells->limitsText(view.model()->index(0, 8)), QString());  // the delay
+        w.undo();                                                           // the settings
+        QCOMPARE(textColour(cell, QPalette::Text), usual);
+        QCOMPARE(cells->limitsText(cell), QString());
     }
 
     // Home sends every home pulse as one frame and moves the sliders there;

@@ -200,6 +200,9 @@ class TestRecordTableModel : public QObject {
         QCOMPARE(m.headerData(7, Qt::Horizontal).toString(), QStringLiteral("Ogon"));
         QCOMPARE(m.headerData(0, Qt::Horizontal).toString(), QStringLiteral("CH1"));
         QCOMPARE(m.headerData(8, Qt::Horizontal).toString(), QStringLiteral("DELAY"));
+        QCOMPARE(m.headerData(2, Qt::Horizontal, Qt::ToolTipRole).toString(),
+                 QStringLiteral("Szczęka"));
+        QVERIFY(!m.headerData(0, Qt::Horizontal, Qt::ToolTipRole).isValid());  // as always
         auto outside = [&m](int row) {
             QList<bool> marks;
             for (int c = 0; c < m.columnCount(); ++c)

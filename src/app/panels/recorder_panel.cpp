@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "app/widgets/delay_field.h"
-#include "app/widgets/limits_proxy.h"
+#include "app/widgets/limits_delegate.h"
 #include "app/widgets/pictures.h"
 #include "app/widgets/placement.h"
 #include "app/widgets/record_view.h"
@@ -47,17 +47,17 @@ RecorderPanel::RecorderPanel(QWidget* parent, RecordGrid& grid)
 
     recordView_ = place(new RecordView(this, grid_), 8, 16, 430, 105);
     recordView_->setObjectName(QStringLiteral("recordView"));
-    shownModel_ = std::make_unique<LimitsProxy>(*model_, nullptr);
-    recordView_->setModel(shownModel_.get());
+    recordView_->setModel(model_.get());
+    recordView_->setItemDelegate(new LimitsDelegate(*model_, recordView_));
     recordView_->cornerText = model_->headerCornerText();
     connect(&grid_, &RecordGrid::currentRowChanged, recordView_, &RecordView::showCurrentRow);
     recordView_->showCurrentRow(grid_.row());
     // Qt moves or drops the highlight when rows come and go; the current row
-    // is the grid's, so put the highlight back on it once the view has them.
+    // is the grid's, so put the highlight back on it.
     auto rehighlight = [this] { recordView_->showCurrentRow(grid_.row()); };
-    connect(shownModel_.get(), &QAbstractItemModel::rowsInserted, this, rehighlight);
-    connect(shownModel_.get(), &QAbstractItemModel::rowsRemoved, this, rehighlight);
-    connect(shownModel_.get(), &QAbstractItemModel::modelReset, this, rehighlight);
+    connect(model_.get(), &QAbstractItemModel::rowsInserted, this, rehighlight);
+    connect(model_.get(), &QAbstractItemModel::rowsRemoved, this, rehighlight);
+    connect(model_.get(), &QAbstractItemModel::modelReset, this, rehighlight);
 
     newButton_ =
         editButton(this, QStringLiteral("newButton"), QString(), QStringLiteral("Ctrl+N"), 444, 74);

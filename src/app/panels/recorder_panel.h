@@ -16,7 +16,6 @@ class QPushButton;
 namespace velmora {
 
 class DelayField;
-class LimitsProxy;
 class RecordTableModel;
 class RecordView;
 
@@ -78,7 +77,6 @@ class RecorderPanel : public QGroupBox {
 
     RecordGrid& grid_;
     std::unique_ptr<RecordTableModel> model_;
-    std::unique_ptr<LimitsProxy> shownModel_;  // what the view shows of it
     RecordView* recordView_ = nullptr;
     QPushButton* newButton_ = nullptr;
     QPushButton* deleteButton_ = nullptr;
