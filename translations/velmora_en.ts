@@ -219,6 +219,10 @@
         <source>Pomoc</source>
         <translation>Help</translation>
     </message>
+    <message>
+        <source>Kanały</source>
+        <translation>Channels</translation>
+    </message>
 </context>
 <context>
     <name>OpenFailure</name>
@@ -292,6 +296,14 @@
     <message>
         <source>Suwak CH%1</source>
         <translation>Slider CH%1</translation>
+    </message>
+    <message>
+        <source>Ustawienia kanałów</source>
+        <translation>Channel settings</translation>
+    </message>
+    <message>
+        <source>Importuj CSV</source>
+        <translation>Import CSV</translation>
     </message>
 </context>
 <context>
@@ -368,6 +380,63 @@ Thank you for using Velmora!</translation>
     </message>
 </context>
 <context>
+    <name>velmora::ChannelSettingsDialog</name>
+    <message>
+        <source>Ustawienia kanałów</source>
+        <translation>Channel settings</translation>
+    </message>
+    <message>
+        <source>Kanał</source>
+        <translation>Channel</translation>
+    </message>
+    <message>
+        <source>Nazwa</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Najniższy [ms]</source>
+        <translation>Lowest [ms]</translation>
+    </message>
+    <message>
+        <source>Najwyższy [ms]</source>
+        <translation>Highest [ms]</translation>
+    </message>
+    <message>
+        <source>Spoczynek [ms]</source>
+        <translation>Home [ms]</translation>
+    </message>
+    <message>
+        <source>Odwrócony</source>
+        <translation>Reversed</translation>
+    </message>
+    <message>
+        <source>Największa zmiana
+na 20 ms [ms]</source>
+        <translation>Largest change
+per 20 ms [ms]</translation>
+    </message>
+    <message>
+        <source>brak</source>
+        <translation>none</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Anuluj</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Kanał %1: najniższy impuls jest większy niż najwyższy.</source>
+        <translation>Channel %1: the lowest pulse is higher than the highest.</translation>
+    </message>
+    <message>
+        <source>Kanał %1: pozycja spoczynkowa leży poza granicami kanału.</source>
+        <translation>Channel %1: the home position lies outside the channel&apos;s limits.</translation>
+    </message>
+</context>
+<context>
     <name>velmora::ClockPanel</name>
     <message>
         <source>Zegar</source>
@@ -391,6 +460,21 @@ Thank you for using Velmora!</translation>
     <message>
         <source>Rozłącz</source>
         <translation>Disconnect</translation>
+    </message>
+</context>
+<context>
+    <name>velmora::LimitsDelegate</name>
+    <message>
+        <source>Poza granicami kanału: %1–%2 ms</source>
+        <translation>Outside the channel&apos;s limits: %1–%2 ms</translation>
+    </message>
+    <message>
+        <source>Poza granicami kanału: od %1 ms</source>
+        <translation>Outside the channel&apos;s limits: from %1 ms</translation>
+    </message>
+    <message>
+        <source>Poza granicami kanału: do %1 ms</source>
+        <translation>Outside the channel&apos;s limits: up to %1 ms</translation>
     </message>
 </context>
 <context>
@@ -466,6 +550,14 @@ Thank you for using Velmora!</translation>
     <message>
         <source>Urządzenie portu %1 (%2) zostało odłączone. Połączenie zostało zamknięte.</source>
         <translation>The device of port %1 (%2) was unplugged. The connection has been closed.</translation>
+    </message>
+    <message>
+        <source>Ustawienia kanałów...</source>
+        <translation>Channel settings...</translation>
+    </message>
+    <message>
+        <source>Pozycja spoczynkowa</source>
+        <translation>Home position</translation>
     </message>
 </context>
 <context>

@@ -14,6 +14,7 @@
 
 #include "app/about_box.h"
 #include "app/application_setup.h"
+#include "app/channel_settings_dialog.h"
 #include "app/language.h"
 #include "app/panels/board_panel.h"
 #include "app/panels/clock_panel.h"
@@ -138,6 +139,18 @@ std::vector<MenuItem> MainWindow::menuTable() {
          command(&MainWindow::deleteAllRecords)},
         {P::Edit, &M::addFromFileAction, "addFromFileAction", tr("Dodaj z pliku"), "Ctrl+F",
          command(&MainWindow::addFromFile)},
+        {P::Channels,
+         &M::channelSettingsAction,
+         "channelSettingsAction",
+         tr("Ustawienia kanałów..."),
+         {},
+         command(&MainWindow::editChannelSettings)},
+        {P::Channels,
+         &M::homeAction,
+         "homeAction",
+         tr("Pozycja spoczynkowa"),
+         {},
+         command(&MainWindow::goHome)},
         {P::Help, nullptr, "softwareAction", "Software", {}, {}},
         {P::Help, nullptr, "hardwareAction", "Hardw&are", {}, {}},
         {P::Help, nullptr, {}, "-", {}, {}},
@@ -263,8 +276,7 @@ void MainWindow::wireControls() {
     connect(&sliders_, &LiveSliders::valueLoaded, sliderPanel_, &SliderPanel::showValue);
     connect(clockPanel_, &ClockPanel::refreshDue, this, command(&MainWindow::updateClock));
     connect(&recorder_, &Recorder::stateChanged, this, &MainWindow::showRecorderState);
-    connect(&recorder_, &Recorder::channelSettingsChanged, this,
-            [this] { road_.setChannelSettings(recorder_.channelSettings()); });
+    connect(&recorder_, &Recorder::channelSettingsChanged, this, &MainWindow::showChannelSettings);
 }
 
 // ---- what the recorder sees ----
@@ -293,8 +305,11 @@ void MainWindow::showRecorderState() {
                    tr("Program obsługi Velmora"));
     if (!menus_.editMenu) return;  // still being built
     menus_.pasteAction->setEnabled(controls.paste);
-    for (QMenu* menu : {menus_.fileMenu, menus_.editMenu, menus_.helpMenu})
+    for (QMenu* menu : {menus_.fileMenu, menus_.editMenu, menus_.channelsMenu, menus_.helpMenu})
         menu->menuAction()->setEnabled(controls.menus);
+    // The channels' commands hold back with the editing ones.
+    menus_.channelSettingsAction->setEnabled(!controls.editingLocked);
+    menus_.homeAction->setEnabled(!controls.editingLocked);
     // Undo and redo name the step they take, each menu in its own language;
     // like every item that follows the loops, they rest while one runs.
     const std::optional<StepId> undoStep = recorder_.undoStep();
@@ -310,7 +325,26 @@ void MainWindow::showRecorderState() {
     show(menus_.popupRedoAction, QStringLiteral("Redo"), redoStep, englishStepName);
 }
 
+void MainWindow::showChannelSettings() {
+    const ChannelSettings& settings = recorder_.channelSettings();
+    road_.setChannelSettings(settings);
+    sliderPanel_->showChannelSettings(settings);
+    // A slider keeps its value; where its new range cannot show the value
+    // it stands at the end, and the next frame keeps the limit.
+    const ChannelValues values = sliders_.sliderValues();
+    for (int channel = 1; channel <= kChannelCount; ++channel)
+        sliderPanel_->showValue(channel, values[std::size_t(channel - 1)]);
+    recorderPanel_->showChannelSettings(settings);
+}
+
 // ---- the commands the window keeps ----
+
+void MainWindow::editChannelSettings() {
+    if (recorder_.editingLocked()) return;
+    ChannelSettingsDialog dialog(recorder_.channelSettings(), this);
+    dialogs_.exec(dialog);
+    if (dialog.result() == QDialog::Accepted) recorder_.changeChannelSettings(dialog.settings());
+}
 
 void MainWindow::updateClock() {
     clockPanel_->showTime(services_.timeOfDay());

@@ -94,6 +94,10 @@ class MainWindow : public QMainWindow, private RecorderHost {
     void uploadToBoard() { files_->uploadToBoard(); }
     void downloadFromBoard() { files_->downloadFromBoard(); }
 
+    // The channels: their settings in a dialog, and every slider home.
+    void editChannelSettings();
+    void goHome() { sliders_.goHome(); }
+
     // The window.
     void toggleRecorderPanel();
     void showAbout();
@@ -121,6 +125,9 @@ class MainWindow : public QMainWindow, private RecorderHost {
 
     // The recorder's state changed: the panel, the menus, the caption.
     void showRecorderState();
+    // The channels' settings changed: the frames' limits, the sliders, the
+    // grid.
+    void showChannelSettings();
 
     void buildPanels();
     std::vector<MenuItem> menuTable();

@@ -23,6 +23,7 @@ QMenu* barMenu(QMenuBar& bar, const QString& objectName) {
 void titleMenus(const MainMenus& menus) {
     menus.fileMenu->setTitle(QCoreApplication::translate("MainMenus", "Plik"));
     menus.editMenu->setTitle(QCoreApplication::translate("MainMenus", "Edytuj"));
+    menus.channelsMenu->setTitle(QCoreApplication::translate("MainMenus", "Kanały"));
     menus.helpMenu->setTitle(QCoreApplication::translate("MainMenus", "Pomoc"));
 }
 
@@ -31,6 +32,7 @@ MainMenus buildMenus(QMenuBar& bar, QWidget& popupParent, const std::vector<Menu
     MainMenus menus;
     menus.fileMenu = barMenu(bar, QStringLiteral("fileMenu"));
     menus.editMenu = barMenu(bar, QStringLiteral("editMenu"));
+    menus.channelsMenu = barMenu(bar, QStringLiteral("channelsMenu"));
     // Deliberate: kept in its place on the bar, but never shown.
     menus.helpMenu = barMenu(bar, QStringLiteral("helpMenu"));
     titleMenus(menus);
@@ -46,6 +48,9 @@ MainMenus buildMenus(QMenuBar& bar, QWidget& popupParent, const std::vector<Menu
                 break;
             case MenuPlace::Edit:
                 menu = menus.editMenu;
+                break;
+            case MenuPlace::Channels:
+                menu = menus.channelsMenu;
                 break;
             case MenuPlace::Help:
                 menu = menus.helpMenu;

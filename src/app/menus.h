@@ -13,7 +13,7 @@ namespace velmora {
 
 class ShortcutRouter;
 
-// The menu bar ("Plik", "Edytuj", the hidden "Pomoc", "O programie...") and
+// The menu bar ("Plik", "Edytuj", "Kanały", the hidden "Pomoc", "O programie...") and
 // the record table's pop-up menu, each item kept under its code name.
 struct MainMenus {
     QMenu* fileMenu = nullptr;
@@ -30,6 +30,9 @@ struct MainMenus {
     QAction* deleteAction = nullptr;
     QAction* deleteAllAction = nullptr;
     QAction* addFromFileAction = nullptr;
+    QMenu* channelsMenu = nullptr;
+    QAction* channelSettingsAction = nullptr;
+    QAction* homeAction = nullptr;
     QMenu* languageMenu = nullptr;  // in "Plik"
     QAction* polishAction = nullptr;
     QAction* englishAction = nullptr;
@@ -48,7 +51,7 @@ struct MainMenus {
 };
 
 // Where an item goes.
-enum class MenuPlace { File, Edit, Help, Bar, Popup };
+enum class MenuPlace { File, Edit, Channels, Help, Bar, Popup };
 
 // One line of the menus' table. A caption of "-" is a separator; an item
 // without a handler does nothing and starts disabled. The shortcut may name

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/about_box.h"
+#include "app/channel_settings_dialog.h"
 #include "app/language.h"
 #include "app/main_window.h"
 #include "app/panels/recorder_panel.h"
@@ -63,7 +64,8 @@ void takeScreenshots(MainWindow& form, const QString& directory) {
     });
     if (!english) {
         for (auto [menu, name] : {std::pair{form.menus().fileMenu, "menu-file.png"},
-                                  std::pair{form.menus().editMenu, "menu-edit.png"}}) {
+                                  std::pair{form.menus().editMenu, "menu-edit.png"},
+                                  std::pair{form.menus().channelsMenu, "menu-channels.png"}}) {
             steps->push_back(
                 [&form, menu = menu] { form.menuBar()->setActiveAction(menu->menuAction()); });
             steps->push_back([&form, menu = menu, path = file(name)] {
@@ -77,6 +79,32 @@ void takeScreenshots(MainWindow& form, const QString& directory) {
         steps->push_back([&form, file] {
             grabScreen(form, *form.menus().popupMenu, file("popup.png"));
             form.menus().popupMenu->close();
+        });
+        // The channel settings of a small animatronic head, some channels
+        // named and limited, one reversed.
+        auto channels = std::make_shared<std::unique_ptr<ChannelSettingsDialog>>();
+        steps->push_back([&form, channels] {
+            ChannelSettings demo = defaultChannelSettings();
+            demo[0].name = QStringLiteral("Szczęka");
+            demo[0].lowest = 110;
+            demo[0].highest = 190;
+            demo[1].name = QStringLiteral("Oczy lewo-prawo");
+            demo[1].lowest = 100;
+            demo[1].highest = 200;
+            demo[1].reversed = true;
+            demo[2].name = QStringLiteral("Powieki");
+            demo[2].home = 180;
+            demo[2].highest = 200;
+            demo[3].name = QStringLiteral("Głowa");
+            demo[3].lowest = 60;
+            demo[3].highest = 240;
+            demo[3].maxStep = 2;
+            *channels = std::make_unique<ChannelSettingsDialog>(demo, &form);
+            (*channels)->show();
+        });
+        steps->push_back([channels, file] {
+            (*channels)->grab().save(file("channel-settings.png"));
+            channels->reset();
         });
         steps->push_back([&form] { form.aboutBox().show(); });
         steps->push_back([&form, file] {

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <optional>
 
 #include "core/channels.h"
@@ -32,6 +34,31 @@ struct ChannelSetting {
         return value;
     }
     bool withinLimits(int value) const { return limited(value) == value; }
+
+    // The pulses the channel's slider runs between: the limits, and where
+    // one is not set the slider's usual end (0.90 or 2.20 ms), kept from
+    // crossing the other.
+    int sliderLowest() const {
+        constexpr int kEnd = valueOfPosition(kSliderMaxPosition);
+        return lowest.value_or(std::min(kEnd, highest.value_or(kEnd)));
+    }
+    int sliderHighest() const {
+        constexpr int kEnd = valueOfPosition(kSliderMinPosition);
+        return highest.value_or(std::max(kEnd, lowest.value_or(kEnd)));
+    }
+
+    // What loading a record puts into the slider for the record's `value`.
+    // Deliberate: at a usual end the value comes back limited to the end, and
+    // with REC ticked it is written into the record, as it always was. At a
+    // limit it stays as it is: the record keeps its value (the grid shows it
+    // out of limits) and the frame road keeps the servo within the limit, so
+    // that setting a limit never rewrites a record behind the user's back.
+    int loadedSliderValue(std::int32_t value) const {
+        std::int64_t v = value;
+        if (!lowest) v = std::max<std::int64_t>(v, sliderLowest());
+        if (!highest) v = std::min<std::int64_t>(v, sliderHighest());
+        return int(v);
+    }
 };
 
 using ChannelSettings = std::array<ChannelSetting, kChannelCount>;

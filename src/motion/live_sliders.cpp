@@ -15,6 +15,17 @@ void LiveSliders::setRecTicked(int channel, bool ticked) {
     rec_[std::size_t(channel - 1)] = ticked;
 }
 
+void LiveSliders::goHome() {
+    if (recorder_.editingLocked()) return;
+    const ChannelSettings& settings = recorder_.channelSettings();
+    for (int channel = 1; channel <= kChannelCount; ++channel) {
+        const int home = settings[std::size_t(channel - 1)].home;
+        values_[std::size_t(channel - 1)] = home;
+        emit valueLoaded(channel, home);
+    }
+    sendSliderPositions();
+}
+
 void LiveSliders::loadSliderValue(int channel, int value) {
     // A slider set where it stands does not notify, and sends nothing.
     if (values_[std::size_t(channel - 1)] == value) return;

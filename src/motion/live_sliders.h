@@ -23,6 +23,10 @@ class LiveSliders : public QObject, public MotionDesk {
     // value it holds sends its frame.
     void move(int channel, int value);
     void setRecTicked(int channel, bool ticked);
+    // Every slider to its channel's home pulse, sent as one live frame.
+    // Positioning, not editing: no record is written. Nothing while a loop
+    // holds the table.
+    void goHome();
 
     // MotionDesk: the recorder's side.
     ChannelValues sliderValues() const override { return values_; }

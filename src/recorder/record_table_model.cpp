@@ -28,14 +28,23 @@ QVariant RecordTableModel::data(const QModelIndex& index, int role) const {
         }
         case Qt::TextAlignmentRole:
             return QVariant::fromValue(Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter));
+        case kOutOfLimitsRole:
+            return outOfLimits(index);
         default:
             return {};
     }
 }
 
 QVariant RecordTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    // A name of the user's, which the narrow column may cut, whole.
+    if (role == Qt::ToolTipRole && orientation == Qt::Horizontal && section >= 0 &&
+        section < kChannelCount) {
+        const QString& name = channels_[std::size_t(section)].name;
+        if (name != QStringLiteral("CH%1").arg(section + 1)) return name;
+    }
     if (role != Qt::DisplayRole) return QAbstractTableModel::headerData(section, orientation, role);
     if (orientation == Qt::Horizontal) {
+        if (section >= 0 && section < kChannelCount) return channels_[std::size_t(section)].name;
         return QString::fromStdString(RecordTable::headerText(section + 1));
     }
     const std::int32_t v = table_.cell(gridRow(section), 0);
@@ -45,6 +54,20 @@ QVariant RecordTableModel::headerData(int section, Qt::Orientation orientation, 
 Qt::ItemFlags RecordTableModel::flags(const QModelIndex& index) const {
     // Records change only through the table's operations, never by typing.
     return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+}
+
+bool RecordTableModel::outOfLimits(const QModelIndex& index) const {
+    const int column = index.column();
+    if (!index.isValid() || column >= kChannelCount) return false;
+    const std::int32_t v = table_.cell(gridRow(index.row()), column + 1);
+    return v != kBlankCell && !channels_[std::size_t(column)].withinLimits(v);
+}
+
+void RecordTableModel::setChannelSettings(const ChannelSettings& settings) {
+    if (settings == channels_) return;
+    channels_ = settings;
+    emit headerDataChanged(Qt::Horizontal, 0, kChannelCount - 1);
+    if (rowCount() > 0) emit dataChanged(index(0, 0), index(rowCount() - 1, kChannelCount - 1));
 }
 
 QString RecordTableModel::headerCornerText() const {

@@ -2,6 +2,7 @@
 
 #include <QAbstractTableModel>
 
+#include "core/channel_settings.h"
 #include "recorder/record_table.h"
 
 namespace velmora {
@@ -11,10 +12,17 @@ namespace velmora {
 // header, so an empty table shows one blank row with a blank number. Every
 // table change is passed on as the matching item-model signal, costing only
 // the rows it touches.
+//
+// The channels' settings name the channel columns (a name of the user's
+// whole in the column's tool tip too), and a channel's cell
+// whose value lies outside the channel's limits says so through
+// kOutOfLimitsRole (a bool); how that looks is the window's to say.
 class RecordTableModel : public QAbstractTableModel, private RecordTable::Listener {
     Q_OBJECT
 
   public:
+    static constexpr int kOutOfLimitsRole = Qt::UserRole + 1;
+
     // Becomes the table's listener for as long as the model lives.
     explicit RecordTableModel(RecordTable& table, QObject* parent = nullptr);
     ~RecordTableModel() override;
@@ -28,6 +36,13 @@ class RecordTableModel : public QAbstractTableModel, private RecordTable::Listen
 
     // The text over the number column.
     QString headerCornerText() const;
+
+    // The channels' names and limits from now on: the header and every
+    // cell are shown afresh.
+    void setChannelSettings(const ChannelSettings& settings);
+    const ChannelSettings& channelSettings() const { return channels_; }
+    // A channel's cell (model index) holds a value outside its limits.
+    bool outOfLimits(const QModelIndex& index) const;
 
     // Grid row <-> model row.
     static int modelRow(int gridRow) { return gridRow - 1; }
@@ -43,6 +58,7 @@ class RecordTableModel : public QAbstractTableModel, private RecordTable::Listen
     void aboutToReset() override;
 
     RecordTable& table_;
+    ChannelSettings channels_ = defaultChannelSettings();
 };
 
 }  // namespace velmora

@@ -90,11 +90,13 @@ void Recorder::loadCurrentRecord() {
     StepScope step(steps_, {StepKind::LoadRecord});
     // Each control runs its change handler as it is set, and those may write
     // the limited value back into the record: read the row afresh each time.
-    // The sliders take the value their range allows.
+    // The sliders take the value their usual ends allow; a channel's limits
+    // are the frame road's to keep.
     host_.setDelayTicks(table().strictRead(grid_.row(), kDelayColumn));
     for (int channel = 1; channel <= kChannelCount; ++channel) {
         const std::int32_t value = table().strictRead(grid_.row(), channel);
-        desk_.loadSliderValue(channel, valueOfPosition(limitedPositionOf(value)));
+        desk_.loadSliderValue(channel,
+                              channels_[std::size_t(channel - 1)].loadedSliderValue(value));
     }
 }
 

@@ -39,9 +39,9 @@ class MotionDesk {
 
     virtual ChannelValues sliderValues() const = 0;
     virtual RecFlags recFlags() const = 0;
-    // Loading a record puts a channel's value (already in a slider's range)
-    // into the sliders. When it changes, the move's REC write and frame
-    // happen before this returns, as for a slider the user moved.
+    // Loading a record puts a channel's value (already within a slider's
+    // usual ends, but not within its limits) into the sliders. When it changes, the move's REC
+    // write and frame happen before this returns, as for a slider the user moved.
     virtual void loadSliderValue(int channel, int value) = 0;  // channel 1..8
 
     virtual bool portOpen() const = 0;

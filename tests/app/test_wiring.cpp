@@ -4,6 +4,7 @@
 // fail here.
 #include <QAction>
 #include <QCheckBox>
+#include <QDialog>
 #include <QFile>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -177,6 +178,37 @@ std::vector<Wire> wires() {
         {"exit key", "exitAction", How::Key, QKeySequence(Qt::ALT | Qt::Key_X), none, closed});
     w.push_back({"about", "aboutAction", How::Trigger, {}, none, [](WindowFixture& f) {
                      QCOMPARE(f.dialogs.dialogsShown, 1);
+                 }});
+
+    w.push_back({"channel settings",
+                 "channelSettingsAction",
+                 How::Trigger,
+                 {},
+                 [](WindowFixture& f) {
+                     f.dialogs.onExec = [](QDialog& d) {
+                         d.findChild<QLineEdit*>(QStringLiteral("channelName2"))
+                             ->setText(QStringLiteral("Ramię"));
+                         d.accept();
+                     };
+                 },
+                 [](WindowFixture& f) {
+                     QCOMPARE(f.dialogs.dialogsShown, 1);
+                     QCOMPARE(f.window->recorder().channelSettings()[1].name,
+                              QStringLiteral("Ramię"));
+                 }});
+    w.push_back({"home",
+                 "homeAction",
+                 How::Trigger,
+                 {},
+                 [](WindowFixture& f) {
+                     f.connect();
+                     f.window->liveSliders().move(4, 200);
+                     f.takeWritten();
+                 },
+                 [](WindowFixture& f) {
+                     QCOMPARE(f.takeWritten().size(), 9u);
+                     QCOMPARE(f.window->liveSliders().sliderValues()[3], 150);
+                     QCOMPARE(count(f), 3);
                  }});
 
     w.push_back({"play",

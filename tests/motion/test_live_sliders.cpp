@@ -7,6 +7,7 @@ using namespace velmora;
 using namespace velmora::test;
 
 Q_DECLARE_METATYPE(velmora::ChannelValues)
+Q_DECLARE_METATYPE(std::optional<int>)
 
 namespace {
 ChannelValues all(int v) {
@@ -143,6 +144,107 @@ class TestLiveSliders : public QObject {
         QVERIFY(f.recorder.modified());
         f.recorder.undo();
         QCOMPARE(f.recorder.table().strictRead(1, 1), 500);
+    }
+
+    // With a limit at an end of the slider, a loaded value stays as the
+    // record has it: the record is not rewritten, and the frame keeps the
+    // limit. At an end without a limit the value comes back limited to the
+    // slider's usual end, as it always did.
+    void loadWithLimits_data() {
+        QTest::addColumn<std::optional<int>>("lowest");
+        QTest::addColumn<std::optional<int>>("highest");
+        QTest::addColumn<int>("value");
+        QTest::addColumn<int>("slider");  // also what the record keeps, REC ticked
+        QTest::addColumn<int>("sent");
+        const std::optional<int> none;
+        QTest::newRow("no limits, above") << none << none << 240 << 220 << 220;
+        QTest::newRow("no limits, below") << none << none << 60 << 90 << 90;
+        QTest::newRow("above the highest")
+            << std::optional(100) << std::optional(200) << 240 << 240 << 200;
+        QTest::newRow("below the lowest")
+            << std::optional(100) << std::optional(200) << 95 << 95 << 100;
+        QTest::newRow("wider limits, within")
+            << std::optional(50) << std::optional(250) << 240 << 240 << 240;
+        QTest::newRow("lowest only, above the usual end")
+            << std::optional(100) << none << 240 << 220 << 220;
+        QTest::newRow("lowest only, below it") << std::optional(100) << none << 80 << 80 << 100;
+        QTest::newRow("highest only, below the usual end")
+            << none << std::optional(200) << 60 << 90 << 90;
+    }
+    void loadWithLimits() {
+        QFETCH(std::optional<int>, lowest);
+        QFETCH(std::optional<int>, highest);
+        QFETCH(int, value);
+        QFETCH(int, slider);
+        QFETCH(int, sent);
+        MotionFixture f;
+        ChannelSettings settings = defaultChannelSettings();
+        settings[0].lowest = lowest;
+        settings[0].highest = highest;
+        settings[0].home = settings[0].limited(150);
+        f.recorder.changeChannelSettings(settings);
+        f.road.setChannelSettings(settings);  // as the window forwards them
+        f.recorder.appendRecords({RecordCells{value, 150, 150, 150, 150, 150, 150, 150, 1}});
+        f.recorder.markSaved();
+        f.sliders.setRecTicked(1, true);
+        f.connect();
+
+        f.recorder.loadCurrentRecord();
+
+        QCOMPARE(f.sliders.sliderValues()[0], slider);
+        QCOMPARE(f.recorder.table().strictRead(1, 1), slider);
+        QCOMPARE(f.recorder.modified(), slider != value);
+        QCOMPARE(f.frames().size(), std::size_t(1));
+        QCOMPARE(f.frames().back()[0], sent / 2 * 2);
+    }
+
+    // Home puts every slider at its channel's home pulse and sends them as
+    // one frame, within the limits; no record is written, REC or not, and
+    // while a loop holds the table nothing happens.
+    void goHome() {
+        MotionFixture f;
+        ChannelSettings settings = defaultChannelSettings();
+        settings[1].home = 120;
+        settings[4].home = 200;
+        settings[4].highest = 180;  // a home the dialog would refuse: the line keeps the limit
+        f.recorder.changeChannelSettings(settings);
+        f.road.setChannelSettings(settings);
+        f.recorder.appendRecords(numberedRecords(2, 1));
+        f.recorder.markSaved();
+        for (int c = 1; c <= kChannelCount; ++c) {
+            f.sliders.setRecTicked(c, true);
+            f.sliders.move(c, 133);
+        }
+        f.recorder.markSaved();
+        const RecordCells before = f.recorder.table().record(1);
+        f.connect();
+        QSignalSpy shown(&f.sliders, &LiveSliders::valueLoaded);
+
+        f.sliders.goHome();
+
+        const ChannelValues home{150, 120, 150, 150, 200, 150, 150, 150};
+        QCOMPARE(f.sliders.sliderValues(), home);
+        QCOMPARE(shown.size(), qsizetype(kChannelCount));
+        QCOMPARE(shown.at(1).at(1).toInt(), 120);
+        const ChannelValues sent{150, 120, 150, 150, 180, 150, 150, 150};
+        QCOMPARE(f.frames(), std::vector<ChannelValues>{sent});
+        QCOMPARE(f.recorder.table().record(1), before);
+        QVERIFY(!f.recorder.modified());
+
+        f.recorder.appendRecords(numberedRecords(1, 1));
+        bool tried = false;
+        f.pacer.onPump = [&] {
+            if (tried) return;
+            tried = true;
+            f.sliders.move(2, 140);  // shown, not sent
+            const std::size_t frames = f.frames().size();
+            f.sliders.goHome();
+            QCOMPARE(f.frames().size(), frames);
+            QCOMPARE(f.sliders.sliderValues()[1], 140);
+            f.recorder.stop();
+        };
+        f.recorder.play();
+        QVERIFY(tried);
     }
 
     // The recorder reads the REC flags and values from here.

@@ -167,6 +167,58 @@ class TestRecordTableModel : public QObject {
         QCOMPARE(m.headerData(0, Qt::Vertical).toString(), QString());
     }
 
+    // The channels' settings name the columns and mark the cells outside
+    // their limits; a change of them is announced for the header and for
+    // every channel cell.
+    void channelSettingsNameAndMarkTheCells() {
+        RecordTable t;
+        t.appendRecords({RecordCells{99, 100, 200, 201, 0, 255, 150, 150, 1},
+                         RecordCells{150, 150, 150, 150, 150, 150, 150, 150, 999}});
+        t.appendRecordRow();  // a blank record is within any limits
+        RecordTableModel m(t);
+        QAbstractItemModelTester tester(&m);
+        QSignalSpy headers(&m, &QAbstractItemModel::headerDataChanged);
+        QSignalSpy cells(&m, &QAbstractItemModel::dataChanged);
+        ChannelSettings settings = defaultChannelSettings();
+        for (int c : {0, 1, 2, 3}) {
+            settings[std::size_t(c)].lowest = 100;
+            settings[std::size_t(c)].highest = 200;
+        }
+        settings[4].lowest = 1;     // lowest only
+        settings[5].highest = 254;  // highest only
+        settings[2].name = QStringLiteral("Szczęka");
+        settings[8 - 1].name = QStringLiteral("Ogon");
+
+        m.setChannelSettings(settings);
+
+        QCOMPARE(headers.count(), 1);
+        QCOMPARE(headers.at(0).at(0).value<Qt::Orientation>(), Qt::Horizontal);
+        QCOMPARE(cells.count(), 1);
+        QCOMPARE(cells.at(0).at(0).toModelIndex(), m.index(0, 0));
+        QCOMPARE(cells.at(0).at(1).toModelIndex(), m.index(2, kChannelCount - 1));
+        QCOMPARE(m.headerData(2, Qt::Horizontal).toString(), QStringLiteral("Szczęka"));
+        QCOMPARE(m.headerData(7, Qt::Horizontal).toString(), QStringLiteral("Ogon"));
+        QCOMPARE(m.headerData(0, Qt::Horizontal).toString(), QStringLiteral("CH1"));
+        QCOMPARE(m.headerData(8, Qt::Horizontal).toString(), QStringLiteral("DELAY"));
+        QCOMPARE(m.headerData(2, Qt::Horizontal, Qt::ToolTipRole).toString(),
+                 QStringLiteral("Szczęka"));
+        QVERIFY(!m.headerData(0, Qt::Horizontal, Qt::ToolTipRole).isValid());  // as always
+        auto outside = [&m](int row) {
+            QList<bool> marks;
+            for (int c = 0; c < m.columnCount(); ++c)
+                marks << m.data(m.index(row, c), RecordTableModel::kOutOfLimitsRole).toBool();
+            return marks;
+        };
+        QCOMPARE(outside(0),
+                 (QList<bool>{true, false, false, true, true, true, false, false, false}));
+        QCOMPARE(outside(1), QList<bool>(9, false));  // the delay 999 is no channel's
+        QCOMPARE(outside(2), QList<bool>(9, false));
+
+        m.setChannelSettings(settings);  // the same: nothing to show afresh
+        QCOMPARE(headers.count(), 1);
+        QCOMPARE(cells.count(), 1);
+    }
+
     void modelLetsGoOfTheTable() {
         RecordTable t;
         { RecordTableModel m(t); }

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "app/widgets/delay_field.h"
+#include "app/widgets/limits_delegate.h"
 #include "app/widgets/pictures.h"
 #include "app/widgets/placement.h"
 #include "app/widgets/record_view.h"
@@ -47,6 +48,7 @@ RecorderPanel::RecorderPanel(QWidget* parent, RecordGrid& grid)
     recordView_ = place(new RecordView(this, grid_), 8, 16, 430, 105);
     recordView_->setObjectName(QStringLiteral("recordView"));
     recordView_->setModel(model_.get());
+    recordView_->setItemDelegate(new LimitsDelegate(*model_, recordView_));
     recordView_->cornerText = model_->headerCornerText();
     connect(&grid_, &RecordGrid::currentRowChanged, recordView_, &RecordView::showCurrentRow);
     recordView_->showCurrentRow(grid_.row());
@@ -183,6 +185,10 @@ bool RecorderPanel::tableHasFocus() const {
 
 QPoint RecorderPanel::tablePointOnScreen(const QPoint& inRows) const {
     return recordView_->viewport()->mapToGlobal(inRows);
+}
+
+void RecorderPanel::showChannelSettings(const ChannelSettings& settings) {
+    model_->setChannelSettings(settings);
 }
 
 void RecorderPanel::showState(const ControlStates& controls, int recordCount) {

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 
+#include "core/channel_settings.h"
 #include "recorder/loop_state.h"
 #include "recorder/record_grid.h"
 
@@ -50,6 +51,9 @@ class RecorderPanel : public QGroupBox {
     // The transport buttons as the loops and the table allow, the count,
     // and Paste as the loop state and the clipboard allow.
     void showState(const ControlStates& controls, int recordCount);
+    // The channels' names over the table's columns, and their limits in
+    // its cells.
+    void showChannelSettings(const ChannelSettings& settings);
 
   signals:
     void delayChanged(int ticks);

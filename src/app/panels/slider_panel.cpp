@@ -14,18 +14,27 @@
 
 namespace velmora {
 
+namespace {
+
+// Where each channel's label stood as laid out, for its own "CH1"...
+constexpr int kLabelX[kChannelCount] = {24, 84, 142, 202, 262, 322, 382, 442};
+constexpr int kLabelY = 24;
+constexpr int kColumnWidth = 60;
+
+}  // namespace
+
 SliderPanel::SliderPanel(QWidget* parent) : QGroupBox(tr("Suwaki"), parent) {
     setObjectName(QStringLiteral("sliderPanel"));
-    static constexpr int kLabelX[kChannelCount] = {24, 84, 142, 202, 262, 322, 382, 442};
     QWidget* previousSlider = nullptr;
     for (int i = 0; i < kChannelCount; ++i) {
-        const int dx = 60 * i;
+        const int dx = kColumnWidth * i;
         const int channel = i + 1;
         auto* frame = place(new QFrame(this), 6 + dx, 16, 55, 225);
         frame->setObjectName(QStringLiteral("channelFrame%1").arg(channel));
         frame->setFrameStyle(QFrame::Box | QFrame::Sunken);
-        placeLabel(this, QStringLiteral("channelLabel%1").arg(channel),
-                   QStringLiteral("CH%1").arg(channel), kLabelX[i], 24, 30, 13);
+        labels_[std::size_t(i)] =
+            placeLabel(this, QStringLiteral("channelLabel%1").arg(channel),
+                       QStringLiteral("CH%1").arg(channel), kLabelX[i], kLabelY, 30, 13);
 
         auto* slider = place(new ChannelSlider(this), 24 + dx, 40, 19, 152);
         slider->setObjectName(QStringLiteral("slider%1").arg(channel));
@@ -73,6 +82,32 @@ void SliderPanel::showValue(int channel, int value) {
         slider->setPosition(positionOfValue(value));
     }
     showReadout(channel, value);
+}
+
+void SliderPanel::showChannelSettings(const ChannelSettings& settings) {
+    const ChannelSettings usual = defaultChannelSettings();
+    for (int i = 0; i < kChannelCount; ++i) {
+        const ChannelSetting& setting = settings[std::size_t(i)];
+        QLabel* label = labels_[std::size_t(i)];
+        if (setting.name == usual[std::size_t(i)].name) {
+            // Its own name stands where it always stood.
+            label->setToolTip(QString());
+            label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+            label->setGeometry(kLabelX[i], kLabelY, 30, 13);
+            setLabelText(label, setting.name);
+        } else {
+            // A name of the user's is centred over its frame, cut short with
+            // "…" where it is too long, and whole in the tool tip.
+            const int width = kColumnWidth - 7;
+            label->setGeometry(7 + kColumnWidth * i, kLabelY, width, 13);
+            label->setAlignment(Qt::AlignCenter);
+            label->setText(label->fontMetrics().elidedText(setting.name, Qt::ElideRight, width));
+            label->setToolTip(setting.name);
+        }
+        ChannelSlider* slider = sliders_[std::size_t(i)];
+        const QSignalBlocker quiet(slider);
+        slider->setPulseRange(setting.sliderLowest(), setting.sliderHighest(), setting.reversed);
+    }
 }
 
 void SliderPanel::showReadout(int channel, int value) {

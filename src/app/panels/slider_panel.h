@@ -3,9 +3,11 @@
 #include <QGroupBox>
 #include <array>
 
+#include "core/channel_settings.h"
 #include "core/channels.h"
 
 class QCheckBox;
+class QLabel;
 class QLineEdit;
 
 namespace velmora {
@@ -25,6 +27,10 @@ class SliderPanel : public QGroupBox {
     // A value the program set: the slider stands there and the read-out
     // shows it, and no sliderMoved() follows.
     void showValue(int channel, int value);
+    // The channels' names over the sliders, and each slider's range and
+    // direction. The sliders stand where they can for the values they had;
+    // showValue() puts them right.
+    void showChannelSettings(const ChannelSettings& settings);
 
   signals:
     // The user moved a slider (channel 1..8), or the program set it where it
@@ -44,6 +50,7 @@ class SliderPanel : public QGroupBox {
     // Channel 1 first.
     std::array<ChannelSlider*, kChannelCount> sliders_{};
     std::array<QLineEdit*, kChannelCount> readouts_{};
+    std::array<QLabel*, kChannelCount> labels_{};
 };
 
 }  // namespace velmora

@@ -37,6 +37,12 @@ ChannelSlider::ChannelSlider(QWidget* parent) : QSlider(Qt::Vertical, parent) {
     connect(this, &QSlider::valueChanged, this, &ChannelSlider::moved);
 }
 
+void ChannelSlider::setPulseRange(int lowest, int highest, bool reversed) {
+    setRange(positionOfValue(highest), positionOfValue(lowest));
+    setInvertedAppearance(!reversed);
+    setInvertedControls(!reversed);
+}
+
 void ChannelSlider::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton) leftPressed_ = true;
     QSlider::mousePressEvent(event);
