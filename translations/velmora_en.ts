@@ -85,6 +85,46 @@
         <source>Błąd odczytu danych z EEPROM</source>
         <translation>Error reading data from the EEPROM</translation>
     </message>
+    <message>
+        <source>Pokazy Velmora (*.vshow)</source>
+        <translation>Velmora shows (*.vshow)</translation>
+    </message>
+    <message>
+        <source>Pliki i pokazy Velmora (*.vlm *.vshow)</source>
+        <translation>Velmora files and shows (*.vlm *.vshow)</translation>
+    </message>
+    <message>
+        <source>Plik .vlm zachowa tylko rekordy. Nie zachowa:</source>
+        <translation>A .vlm file keeps only the records. It will not keep:</translation>
+    </message>
+    <message>
+        <source>Zapisz Jako</source>
+        <translation>Save As</translation>
+    </message>
+    <message>
+        <source>nazw kanałów</source>
+        <translation>the channels' names</translation>
+    </message>
+    <message>
+        <source>granic impulsów</source>
+        <translation>the pulse limits</translation>
+    </message>
+    <message>
+        <source>pozycji spoczynkowych</source>
+        <translation>the home positions</translation>
+    </message>
+    <message>
+        <source>odwróconych kierunków</source>
+        <translation>the reversed directions</translation>
+    </message>
+    <message>
+        <source>największych zmian na ramkę</source>
+        <translation>the largest changes per frame</translation>
+    </message>
+    <message>
+        <source>danych pokazu zapisanych przez nowszą wersję programu</source>
+        <translation>show data written by a newer version of the program</translation>
+    </message>
 </context>
 <context>
     <name>FileErrorText</name>
@@ -244,6 +284,43 @@
     </message>
 </context>
 <context>
+    <name>ShowErrorText</name>
+    <message>
+        <source>To nie jest poprawny tekst JSON</source>
+        <translation>This is not valid JSON text</translation>
+    </message>
+    <message>
+        <source>To nie jest pokaz Velmora (brak &quot;format&quot;: &quot;velmora-show&quot;)</source>
+        <translation>This is not a Velmora show (no &quot;format&quot;: &quot;velmora-show&quot;)</translation>
+    </message>
+    <message>
+        <source>Pokaz zapisano w wersji %1 formatu, nowszej niż wersja %2, którą zna ten program; otwórz go nowszą wersją programu</source>
+        <translation>The show was written in version %1 of the format, newer than version %2, which this program knows; open it with a newer version of the program</translation>
+    </message>
+    <message>
+        <source>Niewłaściwa budowa pokazu: brak pola, pole złego rodzaju albo zła liczba elementów</source>
+        <translation>The show is not built right: a field is missing, of the wrong kind, or has the wrong number of elements</translation>
+    </message>
+    <message>
+        <source>Wartość kanału spoza zakresu 0..255 albo najniższy impuls wyższy od najwyższego</source>
+        <translation>A channel value outside 0..255, or a lowest pulse above the highest</translation>
+    </message>
+    <message>
+        <source>Opóźnienie spoza zakresu 0..65535</source>
+        <translation>A delay outside 0..65535</translation>
+    </message>
+    <message>
+        <source>Nazwa kanału dłuższa niż %1 znaki</source>
+        <translation>A channel name longer than %1 characters</translation>
+    </message>
+    <message>
+        <source>Nie można wczytać pokazu %1:
+%2 (wiersz %3, kolumna %4).</source>
+        <translation>Cannot load the show %1:
+%2 (line %3, column %4).</translation>
+    </message>
+</context>
+<context>
     <name>StepNames</name>
     <message>
         <source>Nowy rekord</source>
@@ -292,6 +369,14 @@
     <message>
         <source>Suwak CH%1</source>
         <translation>Slider CH%1</translation>
+    </message>
+    <message>
+        <source>Ustawienia kanałów</source>
+        <translation>Channel settings</translation>
+    </message>
+    <message>
+        <source>Importuj CSV</source>
+        <translation>Import CSV</translation>
     </message>
 </context>
 <context>
@@ -466,6 +551,10 @@ Thank you for using Velmora!</translation>
     <message>
         <source>Urządzenie portu %1 (%2) zostało odłączone. Połączenie zostało zamknięte.</source>
         <translation>The device of port %1 (%2) was unplugged. The connection has been closed.</translation>
+    </message>
+    <message>
+        <source>Ostatnie pliki</source>
+        <translation>Recent files</translation>
     </message>
 </context>
 <context>
