@@ -35,6 +35,10 @@ struct Parser {
         parser.addOption(version);
         for (const auto& port : ports) parser.addOption(port);
         parser.addOption(lang);
+        parser.addPositionalArgument(
+            QStringLiteral("FILE"),
+            QStringLiteral("A sequence (.vlm) or show (.vshow) to open at start."),
+            QStringLiteral("[FILE]"));
     }
 
     CommandLine read(const QStringList& arguments, bool early) {
@@ -47,11 +51,12 @@ struct Parser {
             line.error = parser.errorText();
             return line;
         }
-        if (!parser.positionalArguments().isEmpty()) {
-            line.error = QStringLiteral("Unexpected argument '%1'.")
-                             .arg(parser.positionalArguments().constFirst());
+        const QStringList files = parser.positionalArguments();
+        if (files.size() > 1) {
+            line.error = QStringLiteral("Unexpected argument '%1'.").arg(files.at(1));
             return line;
         }
+        if (!files.isEmpty()) line.file = files.constFirst();
         for (std::size_t n = 0; n < ports.size(); ++n)
             if (parser.isSet(ports[n])) line.portOverrides[n] = parser.value(ports[n]);
         if (parser.isSet(lang)) {
@@ -80,7 +85,7 @@ QString commandLineHelp() {
     // it was started by.
     QString text = p.parser.helpText();
     const qsizetype firstLineEnd = text.indexOf(QLatin1Char('\n'));
-    return QStringLiteral("Usage: velmora [options]") + text.mid(firstLineEnd);
+    return QStringLiteral("Usage: velmora [options] [FILE]") + text.mid(firstLineEnd);
 }
 
 }  // namespace velmora

@@ -17,6 +17,8 @@ struct CommandLine {
     std::array<QString, 4> portOverrides;
     // The window's language (--lang pl|en), over the one chosen last time.
     std::optional<Language> language;
+    // A sequence (.vlm) or show (.vshow) to open at start, or empty.
+    QString file;
     // Why the line was refused (an unknown option, a missing path), or empty.
     QString error;
 };

@@ -98,6 +98,29 @@ std::optional<QString> QtDialogService::saveFileName(QWidget* parent, const QStr
     return runFileDialog(parent, QFileDialog::AcceptSave, filter, defaultSuffix);
 }
 
+std::optional<DialogService::SaveChoice> QtDialogService::saveFileChoice(
+    QWidget* parent, const std::vector<FileType>& types, int selected) {
+    QFileDialog dialog(parent);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    QStringList filters;
+    for (const FileType& type : types) filters << type.filter;
+    dialog.setNameFilters(filters);
+    const auto chosen = [&] {
+        return std::max(0, int(filters.indexOf(dialog.selectedNameFilter())));
+    };
+    if (selected >= 0 && selected < int(types.size())) {
+        dialog.selectNameFilter(filters[selected]);
+        dialog.setDefaultSuffix(types[std::size_t(selected)].suffix);
+    }
+    // A name typed without a suffix gets the one of the type chosen now.
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+                     [&] { dialog.setDefaultSuffix(types[std::size_t(chosen())].suffix); });
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    return SaveChoice{dialog.selectedFiles().constFirst(), chosen()};
+}
+
 void QtDialogService::exec(QDialog& dialog) {
     dialog.exec();
 }

@@ -3,6 +3,7 @@
 #include <QString>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QDialog;
 class QWidget;
@@ -24,6 +25,16 @@ class DialogService {
     enum class Icon { None, Error, Information };
     enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel };
     enum class Answer { Ok, Cancel, Yes, No };
+    // One type a save dialog offers: its filter ("Name (*.ext)") and the
+    // suffix a name typed without one gets.
+    struct FileType {
+        QString filter;
+        QString suffix;
+    };
+    struct SaveChoice {
+        QString path;
+        int type = 0;  // the index of the type chosen in the dialog
+    };
 
     virtual ~DialogService() = default;
     virtual Answer message(QWidget* parent, const QString& text, const QString& caption, Icon icon,
@@ -33,6 +44,11 @@ class DialogService {
                                                 const QString& defaultSuffix) = 0;
     virtual std::optional<QString> saveFileName(QWidget* parent, const QString& filter,
                                                 const QString& defaultSuffix) = 0;
+    // A save dialog offering several types, `selected` chosen at first: the
+    // path and the type the user left chosen, or nothing when cancelled.
+    virtual std::optional<SaveChoice> saveFileChoice(QWidget* parent,
+                                                     const std::vector<FileType>& types,
+                                                     int selected) = 0;
     // Shows a message and goes on at once, without waiting for it to be
     // read: what runs meanwhile (a playback at its pace) keeps running.
     virtual void notify(QWidget* parent, const QString& text, const QString& caption,
@@ -53,6 +69,8 @@ class QtDialogService final : public DialogService {
                                         const QString& defaultSuffix) override;
     std::optional<QString> saveFileName(QWidget* parent, const QString& filter,
                                         const QString& defaultSuffix) override;
+    std::optional<SaveChoice> saveFileChoice(QWidget* parent, const std::vector<FileType>& types,
+                                             int selected) override;
     void exec(QDialog& dialog) override;
     std::unique_ptr<ProgressBox> progress(QWidget* parent, const QString& label) override;
 };

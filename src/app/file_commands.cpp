@@ -1,6 +1,7 @@
 #include "app/file_commands.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <new>
 #include <stdexcept>
 #include <utility>
@@ -10,6 +11,7 @@
 #include "app/eeprom_text.h"
 #include "app/file_error_text.h"
 #include "app/panels/recorder_panel.h"
+#include "app/show_error_text.h"
 #include "recorder/recorder.h"
 #include "serial/serial_link.h"
 #include "storage/eeprom_image.h"
@@ -20,21 +22,42 @@ namespace velmora {
 
 namespace {
 const QString kSuffix = QStringLiteral("vlm");
+const QString kShowSuffix = QStringLiteral("vshow");
 }  // namespace
 
 FileCommands::FileCommands(QWidget& window, Recorder& recorder, SerialLink& link,
                            DialogService& dialogs, RecorderPanel& recorderPanel,
-                           ConnectionCommands& connection, std::function<void()> showRecorderState)
+                           ConnectionCommands& connection, std::function<void()> showRecorderState,
+                           SettingsOpener openSettings, std::function<void()> documentChanged)
     : window_(window),
       recorder_(recorder),
       link_(link),
       dialogs_(dialogs),
       recorderPanel_(recorderPanel),
       connection_(connection),
-      showRecorderState_(std::move(showRecorderState)) {}
+      showRecorderState_(std::move(showRecorderState)),
+      documentChanged_(std::move(documentChanged)),
+      recent_(std::move(openSettings)) {}
 
 QString FileCommands::fileFilter() {
     return QCoreApplication::translate("FileCommands", "Pliki Velmora(*.vlm)");
+}
+
+QString FileCommands::showFilter() {
+    return QCoreApplication::translate("FileCommands", "Pokazy Velmora (*.vshow)");
+}
+
+QString FileCommands::openFilter() {
+    return QCoreApplication::translate("FileCommands", "Pliki i pokazy Velmora (*.vlm *.vshow)") +
+           QStringLiteral(";;") + fileFilter() + QStringLiteral(";;") + showFilter();
+}
+
+// Anything not named a show is read as a sequence, as every file was before
+// shows existed.
+FileCommands::FileType FileCommands::typeOf(const QString& path) {
+    return QFileInfo(path).suffix().compare(kShowSuffix, Qt::CaseInsensitive) == 0
+               ? FileType::Show
+               : FileType::Sequence;
 }
 
 void FileCommands::saveSequenceAs() {
@@ -48,43 +71,189 @@ bool FileCommands::saveAs() {
                          DialogService::Icon::None, DialogService::Buttons::Ok);
         return false;
     }
-    const auto path = dialogs_.saveFileName(&window_, fileFilter(), kSuffix);
-    if (!path) return false;
+    // A .vlm stays the first choice while it keeps everything, so that a
+    // user who never sets a channel up saves as before.
+    const QStringList lost = lostInSequence();
+    const std::vector<DialogService::FileType> types{{fileFilter(), kSuffix},
+                                                     {showFilter(), kShowSuffix}};
+    const auto choice = dialogs_.saveFileChoice(&window_, types, lost.isEmpty() ? 0 : 1);
+    if (!choice) return false;
+    // A name that says its type wins over the filter left chosen.
+    const QString suffix = QFileInfo(choice->path).suffix();
+    FileType type = choice->type == 1 ? FileType::Show : FileType::Sequence;
+    if (suffix.compare(kShowSuffix, Qt::CaseInsensitive) == 0) type = FileType::Show;
+    if (suffix.compare(kSuffix, Qt::CaseInsensitive) == 0) type = FileType::Sequence;
+    if (type == FileType::Sequence && !lost.isEmpty()) {
+        const QString text = QCoreApplication::translate(
+                                 "FileCommands", "Plik .vlm zachowa tylko rekordy. Nie zachowa:") +
+                             QStringLiteral("\n- ") + lost.join(QStringLiteral("\n- ")) +
+                             QStringLiteral("\n\n") +
+                             QCoreApplication::translate("FileCommands", "Zapisać mimo to?");
+        if (dialogs_.message(&window_, text,
+                             QCoreApplication::translate("FileCommands", "Zapisz Jako"),
+                             DialogService::Icon::Information,
+                             DialogService::Buttons::YesNo) != DialogService::Answer::Yes)
+            return false;
+    }
+    return saveFile(choice->path, type);
+}
+
+QStringList FileCommands::lostInSequence() const {
+    const ChannelSettings& now = recorder_.channelSettings();
+    const ChannelSettings defaults = defaultChannelSettings();
+    auto any = [&](auto differs) {
+        for (std::size_t ch = 0; ch < now.size(); ++ch)
+            if (differs(now[ch], defaults[ch])) return true;
+        return false;
+    };
+    QStringList lost;
+    if (any([](const ChannelSetting& a, const ChannelSetting& b) { return a.name != b.name; }))
+        lost << QCoreApplication::translate("FileCommands", "nazw kanałów");
+    if (any([](const ChannelSetting& a, const ChannelSetting& b) {
+            return a.lowest != b.lowest || a.highest != b.highest;
+        }))
+        lost << QCoreApplication::translate("FileCommands", "granic impulsów");
+    if (any([](const ChannelSetting& a, const ChannelSetting& b) { return a.home != b.home; }))
+        lost << QCoreApplication::translate("FileCommands", "pozycji spoczynkowych");
+    if (any([](const ChannelSetting& a, const ChannelSetting& b) {
+            return a.reversed != b.reversed;
+        }))
+        lost << QCoreApplication::translate("FileCommands", "odwróconych kierunków");
+    if (any([](const ChannelSetting& a, const ChannelSetting& b) {
+            return a.maxStep != b.maxStep;
+        }))
+        lost << QCoreApplication::translate("FileCommands", "największych zmian na ramkę");
+    bool kept = !keptMembers_.empty();
+    for (const KeptMembers& members : keptChannelMembers_) kept = kept || !members.empty();
+    if (kept)
+        lost << QCoreApplication::translate(
+            "FileCommands", "danych pokazu zapisanych przez nowszą wersję programu");
+    return lost;
+}
+
+bool FileCommands::saveFile(const QString& path, FileType type) {
     // The file is written whole or not at all: the old one stays until the
     // new one is safely on disk, or is put back (the box says when it could
     // not be).
-    const SaveResult saved = saveSequenceFile(*path, recorder_.table());
+    SaveResult saved;
+    if (type == FileType::Show) {
+        ShowSettings settings;
+        settings.loop = recorderPanel_.loopTicked();
+        settings.channels = recorder_.channelSettings();
+        settings.keptMembers = keptMembers_;
+        settings.keptChannelMembers = keptChannelMembers_;
+        saved = saveShowFile(path, settings, recorder_.table());
+    } else {
+        saved = saveSequenceFile(path, recorder_.table());
+    }
     if (!saved.ok) {
-        dialogs_.message(&window_, saveFailureText(*path, saved),
+        dialogs_.message(&window_, saveFailureText(path, saved),
                          QCoreApplication::translate("FileCommands", "Błąd"),
                          DialogService::Icon::Error, DialogService::Buttons::Ok);
         return false;
     }
     recorder_.markSaved();
+    fileUsed(path);
     return true;
+}
+
+void FileCommands::fileUsed(const QString& path) {
+    currentFile_ = QFileInfo(path).absoluteFilePath();
+    recent_.add(path);
+    documentChanged_();
+}
+
+void FileCommands::fileMissing(const QString& path) {
+    if (QFileInfo::exists(path)) return;
+    recent_.remove(path);
+    documentChanged_();
 }
 
 void FileCommands::openSequence() {
     // The table is emptied only once a file has been chosen and read, so a
     // cancelled dialog, an unreadable file or one too big loses nothing.
-    const auto path = dialogs_.openFileName(&window_, fileFilter(), kSuffix);
+    const auto path = dialogs_.openFileName(&window_, openFilter(), kSuffix);
     if (!path) return;
-    ReadResult read = readSequence(*path);
+    openFile(*path);
+}
+
+bool FileCommands::openFile(const QString& path) {
+    return typeOf(path) == FileType::Show ? openShowFile(path) : openSequenceFile(path);
+}
+
+bool FileCommands::openSequenceFile(const QString& path) {
+    ReadResult read = readSequence(path);
     if (read.tooLarge || (!read.ok && read.records.empty())) {
-        if (!read.tooLarge) reportUnreadable(*path, read);
-        return;
+        if (!read.tooLarge) {
+            reportUnreadable(path, read);
+            fileMissing(path);
+        }
+        return false;
     }
-    // Nothing is asked: undo brings the replaced table back.
+    // Nothing is asked: undo brings the replaced table back. The channels'
+    // settings stay: they belong to the servos, which a .vlm does not name.
     recorder_.replaceRecords(std::move(read.records), StepKind::Open);
-    if (read.ok)
-        recorder_.markSaved();
-    else
-        reportUnreadable(*path, read);
+    keptMembers_.clear();
+    for (KeptMembers& members : keptChannelMembers_) members.clear();
+    if (read.ok) recorder_.markSaved();
+    fileUsed(path);
+    if (!read.ok) reportUnreadable(path, read);
+    return true;
+}
+
+bool FileCommands::openShowFile(const QString& path) {
+    std::optional<ShowParse> show = readShow(path);
+    if (!show) return false;
+    // Records, loop and settings as one step, which undo takes back whole.
+    recorder_.replaceRecords(std::move(show->records), StepKind::Open, show->settings.loop,
+                             show->settings.channels);
+    keptMembers_ = std::move(show->settings.keptMembers);
+    keptChannelMembers_ = std::move(show->settings.keptChannelMembers);
+    recorder_.markSaved();
+    fileUsed(path);
+    return true;
+}
+
+std::optional<ShowParse> FileCommands::readShow(const QString& path) {
+    ShowReadResult read;
+    try {
+        read = readShowFile(path);
+    } catch (const std::bad_alloc&) {
+        read.tooLarge = true;
+    } catch (const std::length_error&) {
+        read.tooLarge = true;
+    }
+    if (read.tooLarge) {
+        fileError();
+        return std::nullopt;
+    }
+    if (!read.ok) {
+        ReadResult failed;
+        failed.notAPlainFile = read.notAPlainFile;
+        failed.error = read.error;
+        reportUnreadable(path, failed);
+        fileMissing(path);
+        return std::nullopt;
+    }
+    if (read.show.error != ShowError::None) {
+        dialogs_.message(&window_, showErrorText(path, read.show),
+                         QCoreApplication::translate("FileCommands", "Błąd"),
+                         DialogService::Icon::Error, DialogService::Buttons::Ok);
+        return std::nullopt;
+    }
+    return std::move(read.show);
 }
 
 void FileCommands::addFromFile() {
-    const auto path = dialogs_.openFileName(&window_, fileFilter(), kSuffix);
+    const auto path = dialogs_.openFileName(&window_, openFilter(), kSuffix);
     if (!path) return;
+    // Of a show only its records come: the table keeps its channels' settings
+    // and loop.
+    if (typeOf(*path) == FileType::Show) {
+        if (std::optional<ShowParse> show = readShow(*path))
+            appendRecords(std::move(show->records));
+        return;
+    }
     ReadResult read = readSequence(*path);
     appendRecords(std::move(read.records));
     if (!read.ok && !read.tooLarge) reportUnreadable(*path, read);

@@ -1,10 +1,15 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
+#include <array>
 #include <functional>
+#include <optional>
 #include <vector>
 
+#include "app/recent_files.h"
 #include "storage/sequence_file.h"
+#include "storage/show_file.h"
 
 class QWidget;
 
@@ -16,26 +21,49 @@ class Recorder;
 class RecorderPanel;
 class SerialLink;
 
-// The window's sequence files and the board's memory: save, open and add
-// from a file, upload the table to the board and download it back. The
-// window owns it and routes to it.
+// The window's files, sequences (.vlm) and shows (.vshow), and the board's
+// memory: save, open and add from a file, upload the table to the board and
+// download it back. It knows the file the window shows and the files used
+// last. The window owns it and routes to it.
 class FileCommands {
   public:
     FileCommands(QWidget& window, Recorder& recorder, SerialLink& link, DialogService& dialogs,
                  RecorderPanel& recorderPanel, ConnectionCommands& connection,
-                 std::function<void()> showRecorderState);
+                 std::function<void()> showRecorderState, SettingsOpener openSettings,
+                 std::function<void()> documentChanged);
     FileCommands(const FileCommands&) = delete;
     FileCommands& operator=(const FileCommands&) = delete;
 
     void saveSequenceAs();
     void openSequence();
+    // Opens `path` as "Otwórz" opens the file chosen: from the recent files
+    // and the command line. False when nothing was loaded.
+    bool openFile(const QString& path);
     void addFromFile();
     void uploadToBoard();
     void downloadFromBoard();
     // The same as saveSequenceAs(), for closing: true once the file is written.
     bool saveAs();
 
+    // The file last opened or saved as, or empty; its name goes to the
+    // caption.
+    const QString& currentFile() const { return currentFile_; }
+    const RecentFiles& recentFiles() const { return recent_; }
+
   private:
+    enum class FileType { Sequence, Show };
+    static FileType typeOf(const QString& path);
+    bool openSequenceFile(const QString& path);
+    bool openShowFile(const QString& path);
+    // A show read whole, or nothing with its message shown.
+    std::optional<ShowParse> readShow(const QString& path);
+    // What the show holds that a .vlm cannot keep, as a list for the user;
+    // empty when a .vlm keeps it all.
+    QStringList lostInSequence() const;
+    bool saveFile(const QString& path, FileType type);
+    void fileUsed(const QString& path);
+    // An open of `path` found nothing there: it leaves the recent files.
+    void fileMissing(const QString& path);
     ReadResult readSequence(const QString& path);
     void reportUnreadable(const QString& path, const ReadResult& read);
     void appendRecords(std::vector<RecordCells> records);
@@ -44,6 +72,8 @@ class FileCommands {
     // meanwhile (`portLost`), in one box.
     void transferFailed(const QString& message, const QString& portLost);
     static QString fileFilter();
+    static QString showFilter();
+    static QString openFilter();
 
     QWidget& window_;
     Recorder& recorder_;
@@ -52,6 +82,13 @@ class FileCommands {
     RecorderPanel& recorderPanel_;
     ConnectionCommands& connection_;
     std::function<void()> showRecorderState_;
+    std::function<void()> documentChanged_;
+    RecentFiles recent_;
+    QString currentFile_;
+    // The members of the show opened last that this version does not know,
+    // written back when it is saved as a show again.
+    KeptMembers keptMembers_;
+    std::array<KeptMembers, kChannelCount> keptChannelMembers_;
 };
 
 }  // namespace velmora

@@ -63,6 +63,9 @@ int main(int argc, char** argv) {
     try {
         velmora::MainWindow window(std::move(services));
         window.show();
+        // A file named on the line opens as "Otwórz" opens it; one that
+        // cannot be read is said and the program starts without it.
+        if (!line.file.isEmpty()) window.openFile(line.file);
         // scripts/screenshot.sh: render the windows to pictures and leave.
         const QString shots = qEnvironmentVariable("VELMORA_SCREENSHOTS");
         if (!shots.isEmpty()) velmora::takeScreenshots(window, shots);

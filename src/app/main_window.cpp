@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
@@ -61,11 +62,17 @@ MainWindow::MainWindow(WindowServices services)
     connection_ = std::make_unique<ConnectionCommands>(
         *this, link_, road_, services_, dialogs_, *connectionPanel_, *boardPanel_,
         [this](const std::function<void()>& command) { runGuarded(command); });
-    files_ = std::make_unique<FileCommands>(*this, recorder_, link_, dialogs_, *recorderPanel_,
-                                            *connection_, [this] { showRecorderState(); });
+    files_ = std::make_unique<FileCommands>(
+        *this, recorder_, link_, dialogs_, *recorderPanel_, *connection_,
+        [this] { showRecorderState(); }, services_.settings,
+        [this] {
+            showRecorderState();
+            showRecentFiles();
+        });
     shortcutRouter_ = new ShortcutRouter(this, [this] { return recorderPanel_->tableHasFocus(); });
     menus_ = buildMenus(*menuBar(), *this, menuTable(), *shortcutRouter_);
     buildLanguageMenu();
+    buildRecentMenu();
     wireControls();
     // The window is as big as its menu bar and client area, whose height the
     // recorder toggle sets. The bar's height is the layout's to follow: read
@@ -206,6 +213,32 @@ void MainWindow::buildLanguageMenu() {
     menus_.fileMenu->insertMenu(beforeExit, menus_.languageMenu);
 }
 
+void MainWindow::buildRecentMenu() {
+    menus_.recentMenu = new QMenu(tr("Ostatnie pliki"), menus_.fileMenu);
+    menus_.recentMenu->setObjectName(QStringLiteral("recentMenu"));
+    menus_.recentMenu->menuAction()->setObjectName(QStringLiteral("recentMenuTitle"));
+    // Beside "Otwórz", which it stands in for.
+    menus_.fileMenu->insertMenu(menus_.saveAsAction, menus_.recentMenu);
+    showRecentFiles();
+}
+
+void MainWindow::showRecentFiles() {
+    if (!menus_.recentMenu) return;  // still being built
+    menus_.recentMenu->clear();
+    const QStringList& paths = files_->recentFiles().paths();
+    for (int n = 0; n < paths.size(); ++n) {
+        const QString path = paths[n];
+        QString caption = path;
+        caption.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        QAction* action = menus_.recentMenu->addAction(QStringLiteral("&%1 ").arg(n + 1) + caption);
+        action->setObjectName(QStringLiteral("recentFileAction%1").arg(n + 1));
+        // Run later: the item goes from the menu while it is being chosen.
+        connect(action, &QAction::triggered, this,
+                [this, path] { QTimer::singleShot(0, this, [this, path] { openFile(path); }); });
+    }
+    menus_.recentMenu->menuAction()->setEnabled(!paths.isEmpty());
+}
+
 void MainWindow::switchLanguage(Language language) {
     rememberLanguage(language);
     if (language == programLanguage()) return;
@@ -225,6 +258,7 @@ void MainWindow::retranslate() {
     titleMenus(menus_);
     for (const MenuItem& item : menuTable())
         if (item.kept) (menus_.*item.kept)->setText(item.caption);
+    menus_.recentMenu->setTitle(tr("Ostatnie pliki"));
     menus_.polishAction->setChecked(programLanguage() == Language::Polish);
     menus_.englishAction->setChecked(programLanguage() == Language::English);
     // The title, and Undo and Redo with their steps' names.
@@ -300,9 +334,12 @@ void MainWindow::setDelayTicks(int ticks) {
 void MainWindow::showRecorderState() {
     const ControlStates controls = recorder_.controls();
     recorderPanel_->showState(controls, recorder_.recordCount());
-    // The window's caption carries a leading "*" while there is unsaved work.
+    // The window's caption names the file shown, and carries a leading "*"
+    // while there is unsaved work.
+    const QString program = tr("Program obsługi Velmora");
+    const QString file = files_ ? QFileInfo(files_->currentFile()).fileName() : QString();
     setWindowTitle((recorder_.modified() ? QStringLiteral("*") : QString()) +
-                   tr("Program obsługi Velmora"));
+                   (file.isEmpty() ? program : file + QStringLiteral(" \u2014 ") + program));
     if (!menus_.editMenu) return;  // still being built
     menus_.pasteAction->setEnabled(controls.paste);
     for (QMenu* menu : {menus_.fileMenu, menus_.editMenu, menus_.channelsMenu, menus_.helpMenu})

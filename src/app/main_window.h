@@ -10,6 +10,7 @@
 #include "app/file_commands.h"
 #include "app/language.h"
 #include "app/menus.h"
+#include "app/recent_files.h"
 #include "core/pacer.h"
 #include "motion/frame_road.h"
 #include "motion/live_sliders.h"
@@ -35,6 +36,8 @@ struct WindowServices {
     PortOpener openPort;
     PortNames portNames;
     std::function<QTime()> timeOfDay = [] { return QTime::currentTime(); };
+    // The settings kept between runs (the recent files).
+    SettingsOpener settings = [] { return std::make_unique<QSettings>(); };
 };
 
 // The main window: it builds the panels and the menus, wires every control
@@ -90,6 +93,12 @@ class MainWindow : public QMainWindow, private RecorderHost {
     // Sequence files and the board's memory.
     void saveSequenceAs() { files_->saveSequenceAs(); }
     void openSequence() { files_->openSequence(); }
+    // A file named outside the open dialog (the command line, the recent
+    // files), opened as "Otwórz" opens the one chosen.
+    void openFile(const QString& path) {
+        runGuarded([this, path] { files_->openFile(path); });
+    }
+    const FileCommands& files() const { return *files_; }
     void addFromFile() { files_->addFromFile(); }
     void uploadToBoard() { files_->uploadToBoard(); }
     void downloadFromBoard() { files_->downloadFromBoard(); }
@@ -132,6 +141,9 @@ class MainWindow : public QMainWindow, private RecorderHost {
     void buildPanels();
     std::vector<MenuItem> menuTable();
     void buildLanguageMenu();
+    void buildRecentMenu();
+    // The recent files' items anew, most recent first.
+    void showRecentFiles();
     // Every text of the window anew, in the language of the day.
     void retranslate();
     void wireControls();

@@ -18,6 +18,7 @@ class ShortcutRouter;
 struct MainMenus {
     QMenu* fileMenu = nullptr;
     QAction* openAction = nullptr;
+    QMenu* recentMenu = nullptr;  // "Ostatnie pliki", filled by the window
     QAction* saveAsAction = nullptr;
     QAction* exitAction = nullptr;
     QMenu* editMenu = nullptr;

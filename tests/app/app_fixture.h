@@ -40,10 +40,16 @@ struct WindowFixture {
     std::vector<std::string> opened;
     bool failOpen = false;
     QTime now{12, 0, 0};  // the local time of day the window reads
+    // The settings the window keeps (its recent files), never the user's.
+    QTemporaryDir settingsDir;
+    QString settingsFile = settingsDir.filePath(QStringLiteral("velmora.ini"));
     std::unique_ptr<MainWindow> window;
 
     WindowFixture() {
         WindowServices services;
+        services.settings = [this] {
+            return std::make_unique<QSettings>(settingsFile, QSettings::IniFormat);
+        };
         services.pacer = &pacer;
         services.dialogs = &dialogs;
         services.timeOfDay = [this] { return now; };

@@ -23,7 +23,8 @@ class TestCommandLine : public QObject {
                                              << QStringList{none, none, "/dev/b", none} << false;
         QTest::newRow("path missing") << QStringList{"--com1"} << QStringList{} << true;
         QTest::newRow("unknown option") << QStringList{"--com5", "/dev/x"} << QStringList{} << true;
-        QTest::newRow("stray argument") << QStringList{"/dev/ttyS0"} << QStringList{} << true;
+        QTest::newRow("a second file")
+            << QStringList{"a.vlm", "/dev/ttyS0"} << QStringList{} << true;
     }
     void portOverrides() {
         QFETCH(QStringList, arguments);
@@ -63,6 +64,35 @@ class TestCommandLine : public QObject {
         if (line.language) QCOMPARE(int(*line.language), language);
     }
 
+    // One file to open at start, wherever it stands among the options.
+    void file_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("none") << QStringList{"--lang", "en"} << QString() << false;
+        QTest::newRow("a sequence") << QStringList{"seq.vlm"} << "seq.vlm" << false;
+        QTest::newRow("a show with a path")
+            << QStringList{"/home/ala/pokaz.vshow"} << "/home/ala/pokaz.vshow" << false;
+        QTest::newRow("before an option")
+            << QStringList{"pokaz.vshow", "--com1", "/dev/x"} << "pokaz.vshow" << false;
+        QTest::newRow("after an option")
+            << QStringList{"--com1", "/dev/x", "pokaz.vshow"} << "pokaz.vshow" << false;
+        QTest::newRow("a space in the name")
+            << QStringList{"mój pokaz.vshow"} << "mój pokaz.vshow" << false;
+        QTest::newRow("a name like an option, after --")
+            << QStringList{"--", "--lang.vlm"} << "--lang.vlm" << false;
+        QTest::newRow("two files") << QStringList{"a.vlm", "b.vshow"} << QString() << true;
+    }
+    void file() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, file);
+        QFETCH(bool, refused);
+        const CommandLine line = parseCommandLine(QStringList{"velmora"} + arguments);
+        QCOMPARE(!line.error.isEmpty(), refused);
+        if (refused) return;
+        QCOMPARE(line.file, file);
+    }
+
     // Answered before the application exists, whatever else the line holds
     // (Qt's own options such as -platform are still on it then).
     void helpAndVersionFirst_data() {
@@ -89,9 +119,9 @@ class TestCommandLine : public QObject {
 
     void helpNamesEveryOption() {
         const QString help = commandLineHelp();
-        QVERIFY(help.startsWith(QStringLiteral("Usage: velmora [options]")));
+        QVERIFY(help.startsWith(QStringLiteral("Usage: velmora [options] [FILE]")));
         for (const char* option :
-             {"--com1 <PATH>", "--com4 <PATH>", "--lang <LANG>", "--help", "--version"})
+             {"--com1 <PATH>", "--com4 <PATH>", "--lang <LANG>", "--help", "--version", "FILE"})
             QVERIFY2(help.contains(QLatin1String(option)), option);
     }
 };

@@ -63,7 +63,8 @@ class StorageCommandsTest : public QObject {
             f.dialogs.fileNames.push_back(path);
             f.window->saveSequenceAs();
             QCOMPARE(f.dialogs.fileDialogFilters,
-                     std::vector<QString>{QStringLiteral("Pliki Velmora(*.vlm)|vlm")});
+                     std::vector<QString>{
+                         QStringLiteral("Pliki Velmora(*.vlm);;Pokazy Velmora (*.vshow)|vlm")});
         }
         const QByteArray bytes = contents(path);
         QCOMPARE(bytes.size(), 30);

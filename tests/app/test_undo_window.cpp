@@ -126,9 +126,9 @@ class UndoWindowTest : public QObject {
         w.redo();
         f.dialogs.fileNames.push_back(dir.filePath(QStringLiteral("s.vlm")));
         w.saveSequenceAs();
-        QCOMPARE(w.windowTitle(), kTitle);
+        QCOMPARE(w.windowTitle(), QStringLiteral("s.vlm — ") + kTitle);
         w.undo();
-        QCOMPARE(w.windowTitle(), QStringLiteral("*") + kTitle);
+        QCOMPARE(w.windowTitle(), QStringLiteral("*s.vlm — ") + kTitle);
     }
 
     void aSliderKeyPressIsOneStep() {
@@ -249,7 +249,7 @@ class UndoWindowTest : public QObject {
         w.openSequence();
         QCOMPARE(count(w), 1);
         QVERIFY(f.dialogs.messages.empty());
-        QCOMPARE(w.windowTitle(), kTitle);  // as opened
+        QCOMPARE(w.windowTitle(), QStringLiteral("one.vlm — ") + kTitle);  // as opened
         w.undo();
         QCOMPARE(count(w), 2);
 

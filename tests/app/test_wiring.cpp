@@ -160,6 +160,18 @@ std::vector<Wire> wires() {
     };
     w.push_back({"open menu", "openAction", How::Trigger, {}, open, opened});
     w.push_back({"open key", "openAction", How::Key, ctrl(Qt::Key_O), open, opened});
+    w.push_back({"recent file",
+                 "recentFileAction1",
+                 How::Trigger,
+                 {},
+                 [](WindowFixture& f) {
+                     f.window->openFile(fileWithOneRecord());
+                     fillRecords(*f.window, 3);
+                 },
+                 [opened](WindowFixture& f) {
+                     QCoreApplication::processEvents();  // the item opens once its menu is gone
+                     opened(f);
+                 }});
     auto saveAs = [](WindowFixture& f) {
         f.dialogs.fileNames.push_back(scratch().filePath(QStringLiteral("saved.vlm")));
     };
@@ -338,8 +350,10 @@ class WiringTest : public QObject {
     }
 
     void everyWiredObjectIsNamed() {
-        // Tests and tools find the controls by these names.
+        // Tests and tools find the controls by these names. The recent
+        // files' items are there once a file was opened.
         WindowFixture f;
+        f.window->openFile(fileWithOneRecord());
         QSet<QString> names;
         for (const Wire& wire : wires()) names.insert(wire.objectName);
         for (const QString& name : names) {

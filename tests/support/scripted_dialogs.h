@@ -28,6 +28,14 @@ class ScriptedDialogs final : public DialogService {
     std::deque<Answer> answers;                    // Ok when empty
     std::deque<std::optional<QString>> fileNames;  // cancelled when empty
     std::vector<QString> fileDialogFilters;
+    // A typed save dialog: the type the user leaves chosen (the one offered
+    // first when empty), and what each such dialog offered.
+    std::deque<int> chosenTypes;
+    struct SaveOffer {
+        std::vector<FileType> types;
+        int selected;
+    };
+    std::vector<SaveOffer> saveOffers;
     int dialogsShown = 0;
     std::function<void(QDialog&)> onExec;  // runs while a dialog is "open"
     std::function<void(const Shown&)> onMessage;
@@ -52,6 +60,21 @@ class ScriptedDialogs final : public DialogService {
     std::optional<QString> saveFileName(QWidget*, const QString& filter,
                                         const QString& suffix) override {
         return nextFile(filter, suffix);
+    }
+    std::optional<SaveChoice> saveFileChoice(QWidget*, const std::vector<FileType>& types,
+                                             int selected) override {
+        saveOffers.push_back({types, selected});
+        QString all;
+        for (const FileType& type : types)
+            all += (all.isEmpty() ? QString() : QStringLiteral(";;")) + type.filter;
+        const auto path = nextFile(all, types.at(std::size_t(selected)).suffix);
+        int type = selected;
+        if (!chosenTypes.empty()) {
+            type = chosenTypes.front();
+            chosenTypes.pop_front();
+        }
+        if (!path) return std::nullopt;
+        return SaveChoice{*path, type};
     }
     void exec(QDialog& dialog) override {
         ++dialogsShown;
