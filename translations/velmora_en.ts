@@ -85,6 +85,42 @@
         <source>Błąd odczytu danych z EEPROM</source>
         <translation>Error reading data from the EEPROM</translation>
     </message>
+    <message>
+        <source>oczekiwano 9 wartości (8 kanałów i opóźnienia), z numerem rekordu na początku lub bez niego</source>
+        <translation>9 values were expected (8 channels and the delay), with or without the record number in front</translation>
+    </message>
+    <message>
+        <source>jedna z wartości nie jest liczbą całkowitą</source>
+        <translation>one of the values is not a whole number</translation>
+    </message>
+    <message>
+        <source>wartość kanału jest spoza zakresu 0-255</source>
+        <translation>a channel value is outside the range 0-255</translation>
+    </message>
+    <message>
+        <source>opóźnienie jest spoza zakresu 0-65535</source>
+        <translation>the delay is outside the range 0-65535</translation>
+    </message>
+    <message>
+        <source>cudzysłów nie jest zamknięty w tym wierszu</source>
+        <translation>a quotation mark is not closed on this line</translation>
+    </message>
+    <message>
+        <source>Nie można zaimportować pliku %1:
+wiersz %2: %3.
+Nic nie zostało zaimportowane.</source>
+        <translation>Cannot import the file %1:
+line %2: %3.
+Nothing was imported.</translation>
+    </message>
+    <message>
+        <source>Do sterownika zapisano wartości przycięte do granic kanałów: %1.</source>
+        <translation>Values clipped to the channels&apos; limits were written to the controller: %1.</translation>
+    </message>
+    <message>
+        <source>Pliki CSV (*.csv);;Wszystkie pliki (*)</source>
+        <translation>CSV files (*.csv);;All files (*)</translation>
+    </message>
 </context>
 <context>
     <name>FileErrorText</name>
@@ -293,6 +329,14 @@
         <source>Suwak CH%1</source>
         <translation>Slider CH%1</translation>
     </message>
+    <message>
+        <source>Ustawienia kanałów</source>
+        <translation>Channel settings</translation>
+    </message>
+    <message>
+        <source>Importuj CSV</source>
+        <translation>Import CSV</translation>
+    </message>
 </context>
 <context>
     <name>UploadProblem</name>
@@ -466,6 +510,14 @@ Thank you for using Velmora!</translation>
     <message>
         <source>Urządzenie portu %1 (%2) zostało odłączone. Połączenie zostało zamknięte.</source>
         <translation>The device of port %1 (%2) was unplugged. The connection has been closed.</translation>
+    </message>
+    <message>
+        <source>Importuj CSV...</source>
+        <translation>Import CSV...</translation>
+    </message>
+    <message>
+        <source>Eksportuj CSV...</source>
+        <translation>Export CSV...</translation>
     </message>
 </context>
 <context>

@@ -4,6 +4,7 @@
 #include <functional>
 #include <vector>
 
+#include "storage/eeprom_image.h"
 #include "storage/sequence_file.h"
 
 class QWidget;
@@ -17,8 +18,8 @@ class RecorderPanel;
 class SerialLink;
 
 // The window's sequence files and the board's memory: save, open and add
-// from a file, upload the table to the board and download it back. The
-// window owns it and routes to it.
+// from a file, export and import spreadsheet text, upload the table to the
+// board and download it back. The window owns it and routes to it.
 class FileCommands {
   public:
     FileCommands(QWidget& window, Recorder& recorder, SerialLink& link, DialogService& dialogs,
@@ -32,6 +33,10 @@ class FileCommands {
     void addFromFile();
     void uploadToBoard();
     void downloadFromBoard();
+    // The records as a spreadsheet's text, and a spreadsheet's records in
+    // place of the table's.
+    void exportCsv();
+    void importCsv();
     // The same as saveSequenceAs(), for closing: true once the file is written.
     bool saveAs();
 
@@ -44,6 +49,10 @@ class FileCommands {
     // meanwhile (`portLost`), in one box.
     void transferFailed(const QString& message, const QString& portLost);
     static QString fileFilter();
+    static QString csvFilter();
+    // After an upload that moved values to their channels' limits: which
+    // channels, and how many values each.
+    void reportClamped(const ClampCounts& clamped);
 
     QWidget& window_;
     Recorder& recorder_;

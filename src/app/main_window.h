@@ -93,6 +93,8 @@ class MainWindow : public QMainWindow, private RecorderHost {
     void addFromFile() { files_->addFromFile(); }
     void uploadToBoard() { files_->uploadToBoard(); }
     void downloadFromBoard() { files_->downloadFromBoard(); }
+    void importCsv() { files_->importCsv(); }
+    void exportCsv() { files_->exportCsv(); }
 
     // The window.
     void toggleRecorderPanel();

@@ -19,6 +19,8 @@ struct MainMenus {
     QMenu* fileMenu = nullptr;
     QAction* openAction = nullptr;
     QAction* saveAsAction = nullptr;
+    QAction* importCsvAction = nullptr;
+    QAction* exportCsvAction = nullptr;
     QAction* exitAction = nullptr;
     QMenu* editMenu = nullptr;
     QAction* undoAction = nullptr;
