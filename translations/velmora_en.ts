@@ -85,6 +85,82 @@
         <source>Błąd odczytu danych z EEPROM</source>
         <translation>Error reading data from the EEPROM</translation>
     </message>
+    <message>
+        <source>oczekiwano 9 wartości (8 kanałów i opóźnienia), z numerem rekordu na początku lub bez niego</source>
+        <translation>9 values were expected (8 channels and the delay), with or without the record number in front</translation>
+    </message>
+    <message>
+        <source>jedna z wartości nie jest liczbą całkowitą</source>
+        <translation>one of the values is not a whole number</translation>
+    </message>
+    <message>
+        <source>wartość kanału jest spoza zakresu 0-255</source>
+        <translation>a channel value is outside the range 0-255</translation>
+    </message>
+    <message>
+        <source>opóźnienie jest spoza zakresu 0-65535</source>
+        <translation>the delay is outside the range 0-65535</translation>
+    </message>
+    <message>
+        <source>cudzysłów nie jest zamknięty w tym wierszu</source>
+        <translation>a quotation mark is not closed on this line</translation>
+    </message>
+    <message>
+        <source>Nie można zaimportować pliku %1:
+wiersz %2: %3.
+Nic nie zostało zaimportowane.</source>
+        <translation>Cannot import the file %1:
+line %2: %3.
+Nothing was imported.</translation>
+    </message>
+    <message>
+        <source>Pokazy Velmora (*.vshow)</source>
+        <translation>Velmora shows (*.vshow)</translation>
+    </message>
+    <message>
+        <source>Pliki i pokazy Velmora (*.vlm *.vshow)</source>
+        <translation>Velmora files and shows (*.vlm *.vshow)</translation>
+    </message>
+    <message>
+        <source>Plik .vlm zachowa tylko rekordy. Nie zachowa:</source>
+        <translation>A .vlm file keeps only the records. It will not keep:</translation>
+    </message>
+    <message>
+        <source>Zapisz Jako</source>
+        <translation>Save As</translation>
+    </message>
+    <message>
+        <source>nazw kanałów</source>
+        <translation>the channels&apos; names</translation>
+    </message>
+    <message>
+        <source>granic impulsów</source>
+        <translation>the pulse limits</translation>
+    </message>
+    <message>
+        <source>pozycji spoczynkowych</source>
+        <translation>the home positions</translation>
+    </message>
+    <message>
+        <source>odwróconych kierunków</source>
+        <translation>the reversed directions</translation>
+    </message>
+    <message>
+        <source>największych zmian na ramkę</source>
+        <translation>the largest changes per frame</translation>
+    </message>
+    <message>
+        <source>danych pokazu zapisanych przez nowszą wersję programu</source>
+        <translation>show data written by a newer version of the program</translation>
+    </message>
+    <message>
+        <source>Do sterownika zapisano wartości przycięte do granic kanałów: %1.</source>
+        <translation>Values clipped to the channels&apos; limits were written to the controller: %1.</translation>
+    </message>
+    <message>
+        <source>Pliki CSV (*.csv);;Wszystkie pliki (*)</source>
+        <translation>CSV files (*.csv);;All files (*)</translation>
+    </message>
 </context>
 <context>
     <name>FileErrorText</name>
@@ -245,6 +321,43 @@
     <message>
         <source>%1: nie można otworzyć portu</source>
         <translation>%1: the port cannot be opened</translation>
+    </message>
+</context>
+<context>
+    <name>ShowErrorText</name>
+    <message>
+        <source>To nie jest poprawny tekst JSON</source>
+        <translation>This is not valid JSON text</translation>
+    </message>
+    <message>
+        <source>To nie jest pokaz Velmora (brak &quot;format&quot;: &quot;velmora-show&quot;)</source>
+        <translation>This is not a Velmora show (no &quot;format&quot;: &quot;velmora-show&quot;)</translation>
+    </message>
+    <message>
+        <source>Pokaz zapisano w wersji %1 formatu, nowszej niż wersja %2, którą zna ten program; otwórz go nowszą wersją programu</source>
+        <translation>The show was written in version %1 of the format, newer than version %2, which this program knows; open it with a newer version of the program</translation>
+    </message>
+    <message>
+        <source>Niewłaściwa budowa pokazu: brak pola, pole złego rodzaju albo zła liczba elementów</source>
+        <translation>The show is not built right: a field is missing, of the wrong kind, or has the wrong number of elements</translation>
+    </message>
+    <message>
+        <source>Wartość kanału spoza zakresu 0..255 albo najniższy impuls wyższy od najwyższego</source>
+        <translation>A channel value outside 0..255, or a lowest pulse above the highest</translation>
+    </message>
+    <message>
+        <source>Opóźnienie spoza zakresu 0..65535</source>
+        <translation>A delay outside 0..65535</translation>
+    </message>
+    <message>
+        <source>Nazwa kanału dłuższa niż %1 znaki</source>
+        <translation>A channel name longer than %1 characters</translation>
+    </message>
+    <message>
+        <source>Nie można wczytać pokazu %1:
+%2 (wiersz %3, kolumna %4).</source>
+        <translation>Cannot load the show %1:
+%2 (line %3, column %4).</translation>
     </message>
 </context>
 <context>
@@ -558,6 +671,18 @@ per 20 ms [ms]</translation>
     <message>
         <source>Pozycja spoczynkowa</source>
         <translation>Home position</translation>
+    </message>
+    <message>
+        <source>Importuj CSV...</source>
+        <translation>Import CSV...</translation>
+    </message>
+    <message>
+        <source>Eksportuj CSV...</source>
+        <translation>Export CSV...</translation>
+    </message>
+    <message>
+        <source>Ostatnie pliki</source>
+        <translation>Recent files</translation>
     </message>
 </context>
 <context>

@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QStringList>
+#include <cerrno>
 #include <new>
 #include <stdexcept>
 #include <utility>
@@ -14,6 +16,7 @@
 #include "app/show_error_text.h"
 #include "recorder/recorder.h"
 #include "serial/serial_link.h"
+#include "storage/csv_file.h"
 #include "storage/eeprom_image.h"
 #include "storage/eeprom_transfer.h"
 #include "storage/sequence_file.h"
@@ -21,8 +24,45 @@
 namespace velmora {
 
 namespace {
+
 const QString kSuffix = QStringLiteral("vlm");
 const QString kShowSuffix = QStringLiteral("vshow");
+const QString kCsvSuffix = QStringLiteral("csv");
+
+QString csvErrorText(const QString& path, const CsvParse& csv) {
+    QString why;
+    switch (csv.error) {
+        case CsvError::None:
+            break;
+        case CsvError::FieldCount:
+            why = QCoreApplication::translate(
+                "FileCommands",
+                "oczekiwano 9 wartości (8 kanałów i opóźnienia), z numerem rekordu na początku "
+                "lub bez niego");
+            break;
+        case CsvError::NotANumber:
+            why = QCoreApplication::translate("FileCommands",
+                                              "jedna z wartości nie jest liczbą całkowitą");
+            break;
+        case CsvError::ValueOutOfRange:
+            why = QCoreApplication::translate("FileCommands",
+                                              "wartość kanału jest spoza zakresu 0-255");
+            break;
+        case CsvError::DelayOutOfRange:
+            why = QCoreApplication::translate("FileCommands",
+                                              "opóźnienie jest spoza zakresu 0-65535");
+            break;
+        case CsvError::OpenQuote:
+            why = QCoreApplication::translate("FileCommands",
+                                              "cudzysłów nie jest zamknięty w tym wierszu");
+            break;
+    }
+    return QCoreApplication::translate(
+               "FileCommands",
+               "Nie można zaimportować pliku %1:\nwiersz %2: %3.\nNic nie zostało zaimportowane.")
+        .arg(path, QString::number(csv.line), why);
+}
+
 }  // namespace
 
 FileCommands::FileCommands(QWidget& window, Recorder& recorder, SerialLink& link,
@@ -321,15 +361,33 @@ void FileCommands::uploadToBoard() {
     {
         const auto box = dialogs_.progress(
             &window_, QCoreApplication::translate("FileCommands", "Zapis do pamięci sterownika"));
-        result = uploadTable(link_, recorder_.table(), loop,
+        result = uploadTable(link_, recorder_.table(), loop, recorder_.channelSettings(),
                              [&box](int done, int total) { box->setProgress(done, total); });
     }
     const QString portLost = connection_.closeGonePort();
-    if (result.result == UploadOutcome::WriteFailed)
+    if (result.result == UploadOutcome::WriteFailed) {
         transferFailed(QCoreApplication::translate("FileCommands", "Błąd zapisu danych do EEPROM"),
                        portLost);
-    else
-        connection_.notifyPortLost(portLost);
+        return;
+    }
+    reportClamped(result.clamped);
+    connection_.notifyPortLost(portLost);
+}
+
+void FileCommands::reportClamped(const ClampCounts& clamped) {
+    QStringList channels;
+    for (int ch = 0; ch < kChannelCount; ++ch)
+        if (const int count = clamped[std::size_t(ch)])
+            channels << QStringLiteral("%1: %2").arg(
+                recorder_.channelSettings()[std::size_t(ch)].name, QString::number(count));
+    if (channels.isEmpty()) return;
+    dialogs_.message(
+        &window_,
+        QCoreApplication::translate(
+            "FileCommands", "Do sterownika zapisano wartości przycięte do granic kanałów: %1.")
+            .arg(channels.join(QStringLiteral(", "))),
+        QCoreApplication::translate("FileCommands", "Ładuj"), DialogService::Icon::Information,
+        DialogService::Buttons::Ok);
 }
 
 void FileCommands::transferFailed(const QString& message, const QString& portLost) {
@@ -360,6 +418,67 @@ void FileCommands::downloadFromBoard() {
     }
     connection_.notifyPortLost(portLost);
     recorder_.replaceRecords(std::move(result.records), StepKind::Download, result.loopFlag);
+}
+
+QString FileCommands::csvFilter() {
+    return QCoreApplication::translate("FileCommands", "Pliki CSV (*.csv);;Wszystkie pliki (*)");
+}
+
+void FileCommands::exportCsv() {
+    if (recorder_.recordCount() <= 0) {
+        dialogs_.message(&window_, QCoreApplication::translate("FileCommands", "Lista jest pusta."),
+                         QCoreApplication::translate("FileCommands", "Komunikat"),
+                         DialogService::Icon::None, DialogService::Buttons::Ok);
+        return;
+    }
+    const auto path = dialogs_.saveFileName(&window_, csvFilter(), kCsvSuffix);
+    if (!path) return;
+    // The text is built whole before the file is touched, and written as a
+    // .vlm is: the old file stays until the new one is on disk.
+    SaveResult saved;
+    try {
+        saved = saveCsvFile(*path, recorder_.channelSettings(), recorder_.table());
+    } catch (const std::bad_alloc&) {
+        saved.error = ENOMEM;
+    } catch (const std::length_error&) {
+        saved.error = ENOMEM;
+    }
+    if (!saved.ok)
+        dialogs_.message(&window_, saveFailureText(*path, saved),
+                         QCoreApplication::translate("FileCommands", "Błąd"),
+                         DialogService::Icon::Error, DialogService::Buttons::Ok);
+}
+
+void FileCommands::importCsv() {
+    const auto path = dialogs_.openFileName(&window_, csvFilter(), kCsvSuffix);
+    if (!path) return;
+    CsvReadResult read;
+    try {
+        read = readCsvFile(*path);
+    } catch (const std::bad_alloc&) {
+        read = {};
+        read.tooLarge = true;
+    } catch (const std::length_error&) {
+        read = {};
+        read.tooLarge = true;
+    }
+    if (!read.ok) {
+        ReadResult why;
+        why.notAPlainFile = read.notAPlainFile;
+        why.error = read.tooLarge ? ENOMEM : read.error;
+        reportUnreadable(*path, why);
+        return;
+    }
+    if (read.csv.error != CsvError::None) {
+        // One bad line and nothing comes in: a table cut short at that line
+        // would pass for the whole one.
+        dialogs_.message(&window_, csvErrorText(*path, read.csv),
+                         QCoreApplication::translate("FileCommands", "Błąd"),
+                         DialogService::Icon::Error, DialogService::Buttons::Ok);
+        return;
+    }
+    // Like Open: nothing is asked, undo brings the replaced table back.
+    recorder_.replaceRecords(std::move(read.csv.records), StepKind::ImportCsv);
 }
 
 }  // namespace velmora

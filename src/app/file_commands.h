@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/recent_files.h"
+#include "storage/eeprom_image.h"
 #include "storage/sequence_file.h"
 #include "storage/show_file.h"
 
@@ -22,9 +23,9 @@ class RecorderPanel;
 class SerialLink;
 
 // The window's files, sequences (.vlm) and shows (.vshow), and the board's
-// memory: save, open and add from a file, upload the table to the board and
-// download it back. It knows the file the window shows and the files used
-// last. The window owns it and routes to it.
+// memory: save, open and add from a file, export and import spreadsheet text,
+// upload the table to the board and download it back. It knows the file the
+// window shows and the files used last. The window owns it and routes to it.
 class FileCommands {
   public:
     FileCommands(QWidget& window, Recorder& recorder, SerialLink& link, DialogService& dialogs,
@@ -42,6 +43,10 @@ class FileCommands {
     void addFromFile();
     void uploadToBoard();
     void downloadFromBoard();
+    // The records as a spreadsheet's text, and a spreadsheet's records in
+    // place of the table's.
+    void exportCsv();
+    void importCsv();
     // The same as saveSequenceAs(), for closing: true once the file is written.
     bool saveAs();
 
@@ -74,6 +79,10 @@ class FileCommands {
     static QString fileFilter();
     static QString showFilter();
     static QString openFilter();
+    static QString csvFilter();
+    // After an upload that moved values to their channels' limits: which
+    // channels, and how many values each.
+    void reportClamped(const ClampCounts& clamped);
 
     QWidget& window_;
     Recorder& recorder_;

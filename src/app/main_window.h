@@ -102,6 +102,8 @@ class MainWindow : public QMainWindow, private RecorderHost {
     void addFromFile() { files_->addFromFile(); }
     void uploadToBoard() { files_->uploadToBoard(); }
     void downloadFromBoard() { files_->downloadFromBoard(); }
+    void importCsv() { files_->importCsv(); }
+    void exportCsv() { files_->exportCsv(); }
 
     // The channels: their settings in a dialog, and every slider home.
     void editChannelSettings();

@@ -20,6 +20,8 @@ struct MainMenus {
     QAction* openAction = nullptr;
     QMenu* recentMenu = nullptr;  // "Ostatnie pliki", filled by the window
     QAction* saveAsAction = nullptr;
+    QAction* importCsvAction = nullptr;
+    QAction* exportCsvAction = nullptr;
     QAction* exitAction = nullptr;
     QMenu* editMenu = nullptr;
     QAction* undoAction = nullptr;

@@ -24,44 +24,79 @@ EepromRecord encodeEepromRecord(const RecordCells& values, bool loopBit) {
     return out;
 }
 
-EepromRecord encodeTableRecord(const RecordTable& table, int row, bool loop) {
+namespace {
+
+// Record `row` as it goes to the board; bit c of `clamped` tells that
+// channel c + 1 was moved to a limit.
+RecordCells boardValues(const RecordTable& table, int row, const ChannelSettings& channels,
+                        unsigned& clamped) {
     RecordCells values{};
-    for (int col = 1; col <= kDelayColumn; ++col) values[col - 1] = table.lenientRead(row, col);
-    return encodeEepromRecord(values, loop && row == 1);
+    clamped = 0;
+    for (int ch = 0; ch < kChannelCount; ++ch) {
+        const std::int32_t value = table.lenientRead(row, ch + 1);
+        values[std::size_t(ch)] = channels[std::size_t(ch)].limited(value);
+        if (values[std::size_t(ch)] != value) clamped |= 1u << ch;
+    }
+    values[kDelayCell] = table.lenientRead(row, kDelayColumn);
+    return values;
 }
 
-UploadPlan planUpload(const RecordTable& table, bool loop) {
+}  // namespace
+
+EepromRecord encodeTableRecord(const RecordTable& table, int row, bool loop,
+                               const ChannelSettings& channels) {
+    unsigned clamped = 0;
+    return encodeEepromRecord(boardValues(table, row, channels, clamped), loop && row == 1);
+}
+
+UploadPlan planUpload(const RecordTable& table, bool loop, const ChannelSettings& channels) {
     UploadPlan plan;
     const int n = table.recordCount();
     EepromPage page{};
     std::size_t fill = 0;
+    // The clamped channel bytes in `page`, which count once it goes.
+    ClampCounts inPage{};
+    auto place = [&](const EepromRecord& rec, unsigned clamped, std::size_t from, std::size_t to) {
+        std::memcpy(page.data() + fill, rec.data() + from, to - from);
+        fill += to - from;
+        for (int ch = 0; ch < kChannelCount; ++ch) {
+            const std::size_t at = 2 + std::size_t(ch);
+            if ((clamped >> ch) & 1u && from <= at && at < to) ++inPage[std::size_t(ch)];
+        }
+    };
     for (int k = 1; k <= n + 1; ++k) {
         const bool terminator = k == n + 1;
-        const EepromRecord rec = terminator ? EepromRecord{} : encodeTableRecord(table, k, loop);
+        unsigned clamped = 0;
+        const EepromRecord rec =
+            terminator
+                ? EepromRecord{}
+                : encodeEepromRecord(boardValues(table, k, channels, clamped), loop && k == 1);
         if (!terminator && fill + kRecordSize < kPage) {
-            std::memcpy(page.data() + fill, rec.data(), kRecordSize);
-            fill += kRecordSize;
+            place(rec, clamped, 0, kRecordSize);
             continue;
         }
         // The record reaches the end of the page, or it is the terminator:
         // the page is complete.
         const std::size_t fit = std::min(kPage - fill, kRecordSize);
-        std::memcpy(page.data() + fill, rec.data(), fit);
+        place(rec, clamped, 0, fit);
         if (plan.pages.size() == std::size_t(kPageCount)) {
             plan.complete = false;
             break;
         }
         plan.pages.push_back(page);
+        for (std::size_t ch = 0; ch < inPage.size(); ++ch) plan.clamped[ch] += inPage[ch];
+        inPage = {};
         if (terminator) break;
         // Start every page zeroed, so nothing stale sits behind a terminator.
         page = EepromPage{};
-        fill = kRecordSize - fit;
-        std::memcpy(page.data(), rec.data() + fit, fill);
+        fill = 0;
+        place(rec, clamped, fit, kRecordSize);
     }
     return plan;
 }
 
-UploadProblem findUploadProblem(const RecordTable& table, bool loop) {
+UploadProblem findUploadProblem(const RecordTable& table, bool loop,
+                                const ChannelSettings& channels) {
     using Kind = UploadProblem::Kind;
     const int n = table.recordCount();
     const int checked = std::min(n, kImageRecordCapacity);
@@ -82,7 +117,8 @@ UploadProblem findUploadProblem(const RecordTable& table, bool loop) {
             return problem;
         }
         for (int ch = 1; ch <= kChannelCount; ++ch) {
-            const std::int32_t value = table.lenientRead(row, ch);
+            const std::int32_t value =
+                channels[std::size_t(ch - 1)].limited(table.lenientRead(row, ch));
             if (value < 0 || value > 255) {
                 UploadProblem problem{Kind::ChannelChanged, row, ch};
                 problem.value = value;

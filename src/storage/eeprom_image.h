@@ -7,6 +7,7 @@
 #include <span>
 #include <vector>
 
+#include "core/channel_settings.h"
 #include "recorder/record_table.h"
 #include "serial/serial_link.h"
 
@@ -28,21 +29,32 @@ using EepromPage = std::array<std::uint8_t, kPageSize>;
 // `values`: channels 1..8, then the delay. `loopBit` sets bit 7 of byte 0,
 // which only the first record carries (when the loop box is ticked).
 EepromRecord encodeEepromRecord(const RecordCells& values, bool loopBit);
-// Record `row` of the table, every cell read leniently (bad text counts as 0).
-EepromRecord encodeTableRecord(const RecordTable& table, int row, bool loop);
+// Record `row` of the table, every cell read leniently (bad text counts as 0),
+// each channel's value moved within that channel's limits.
+EepromRecord encodeTableRecord(const RecordTable& table, int row, bool loop,
+                               const ChannelSettings& channels = defaultChannelSettings());
+
+// For each channel, how many of its values the image carries as the nearest
+// of its limits instead of the table's own.
+using ClampCounts = std::array<int, kChannelCount>;
 
 struct UploadPlan {
     std::vector<EepromPage> pages;  // page i goes to page number i
     // False when the image needs more than 512 pages: the pages then stop at
     // page 511, cutting the sequence there without a terminator.
     bool complete = true;
+    // Counted over the channel bytes that are in `pages`, so a record cut at
+    // the end of the memory counts only the channels that reach it.
+    ClampCounts clamped{};
 };
 
 // The pages an upload writes, in order: records 1..N and a ten-zero
 // terminator packed back to back, ending with the page that holds the start
 // of the terminator. Bytes behind the terminator in that page are zero. Only
-// the records that reach the 512 pages are encoded.
-UploadPlan planUpload(const RecordTable& table, bool loop);
+// the records that reach the 512 pages are encoded. A value outside its
+// channel's limits goes as the nearest limit; the table keeps its own.
+UploadPlan planUpload(const RecordTable& table, bool loop,
+                      const ChannelSettings& channels = defaultChannelSettings());
 
 // Something in the table that the image cannot carry as it is.
 struct UploadProblem {
@@ -68,8 +80,10 @@ struct UploadProblem {
 };
 
 // The first problem in image order, or Kind::None when the controller will
-// give the table back as it is.
-UploadProblem findUploadProblem(const RecordTable& table, bool loop);
+// give back what the upload sends: the table, each value within its
+// channel's limits.
+UploadProblem findUploadProblem(const RecordTable& table, bool loop,
+                                const ChannelSettings& channels = defaultChannelSettings());
 
 // Rebuilds records from pages as they arrive. A page is wanted only when
 // fewer than 10 bytes are buffered, so an image of N records takes

@@ -4,9 +4,15 @@ namespace velmora {
 
 UploadResult uploadTable(SerialLink& link, const RecordTable& table, bool loop,
                          const TransferProgress& progress) {
-    const UploadPlan plan = planUpload(table, loop);
+    return uploadTable(link, table, loop, defaultChannelSettings(), progress);
+}
+
+UploadResult uploadTable(SerialLink& link, const RecordTable& table, bool loop,
+                         const ChannelSettings& channels, const TransferProgress& progress) {
+    const UploadPlan plan = planUpload(table, loop, channels);
     const int total = int(plan.pages.size());
     UploadResult out;
+    out.clamped = plan.clamped;
     for (int page = 0; page < total; ++page) {
         // A port that went away mid-transfer fails the exchange, never the program.
         const PageResult r = link.usable() ? link.writePage(plan.pages[std::size_t(page)], page)

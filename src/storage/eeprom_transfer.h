@@ -26,10 +26,15 @@ enum class UploadOutcome {
 struct UploadResult {
     UploadOutcome result = UploadOutcome::Ok;
     int pagesWritten = 0;
+    ClampCounts clamped{};  // as the image was planned (UploadPlan::clamped)
 };
 
 // Writes the table's image page by page from page 0, one exchange per page
-// and no retries. The table is not changed. Needs a connected link.
+// and no retries, each value within its channel's limits. The table is not
+// changed. Needs a connected link.
+UploadResult uploadTable(SerialLink& link, const RecordTable& table, bool loop,
+                         const ChannelSettings& channels, const TransferProgress& progress = {});
+// The same for channels without limits.
 UploadResult uploadTable(SerialLink& link, const RecordTable& table, bool loop,
                          const TransferProgress& progress = {});
 

@@ -125,6 +125,8 @@ class MainWindowTest : public QObject {
         const Item items[] = {
             {w.menus().openAction, "&Otwórz", "Ctrl+O", true},
             {w.menus().saveAsAction, "Zapisz &Jako...", "Ctrl+S", true},
+            {w.menus().importCsvAction, "Importuj CSV...", "", true},
+            {w.menus().exportCsvAction, "Eksportuj CSV...", "", true},
             {w.menus().exitAction, "Koniec", "Alt+X", true},
             {w.menus().newAction, "&Nowy rekord", "Ctrl+N", true},
             {w.menus().cutAction, "Wytnij", "Ctrl+X", true},

@@ -394,6 +394,71 @@ class StorageCommandsTest : public QObject {
         QCOMPARE(f.dialogs.messages[0].text, QStringLiteral("Błąd zapisu danych do EEPROM"));
     }
 
+    // With limits set the board gets each value within them and the user
+    // learns which channels were cut, how often; the table keeps its values.
+    void uploadClampsToTheChannelsLimits() {
+        WindowFixture f;
+        MainWindow& w = *f.window;
+        fillRecords(w, 3);  // channel c of record k: 100 + 10k + c
+        ChannelSettings channels = w.recorder().channelSettings();
+        channels[0].name = QStringLiteral("Szczęka");
+        channels[0].highest = 115;  // 121 and 131 go as 115
+        channels[4].lowest = 140;   // 115, 125 and 135 go as 140
+        channels[6].lowest = 100;   // nothing below it
+        channels[6].highest = 137;
+        w.recorder().changeChannelSettings(channels);
+        f.connect();
+        FakeBoard board(*static_cast<FakePort*>(w.link().port()));
+        const std::size_t steps = w.recorder().history().size();
+        w.uploadToBoard();
+        QCOMPARE(board.writeRequests, std::vector<int>{0});
+        const QByteArray image(reinterpret_cast<const char*>(board.eeprom.data()), 32);
+        QCOMPARE(image, QByteArray::fromHex("00016F7071728C747576"
+                                            "0001737A7B7C8C7E7F80"
+                                            "0001738485868C88898A"
+                                            "0000"));
+        QCOMPARE(f.dialogs.messages.size(), 1u);
+        QCOMPARE(f.dialogs.messages[0].text,
+                 QStringLiteral("Do sterownika zapisano wartości przycięte do granic kanałów: "
+                                "Szczęka: 2, CH5: 3."));
+        QCOMPARE(f.dialogs.messages[0].caption, QStringLiteral("Ładuj"));
+        QVERIFY(f.dialogs.messages[0].buttons == DialogService::Buttons::Ok);
+        QCOMPARE(w.recorder().table().cell(3, 1), 131);
+        QCOMPARE(w.recorder().table().cell(2, 5), 125);
+        QCOMPARE(w.recorder().history().size(), steps);
+    }
+
+    // No limits, or limits that no value passes: today's bytes, no word.
+    void uploadWithinTheLimitsSaysNothing_data() {
+        QTest::addColumn<bool>("limits");
+        QTest::newRow("no limits") << false;
+        QTest::newRow("every value within its limits") << true;
+    }
+    void uploadWithinTheLimitsSaysNothing() {
+        QFETCH(bool, limits);
+        WindowFixture f;
+        MainWindow& w = *f.window;
+        fillRecords(w, 3);
+        if (limits) {
+            ChannelSettings channels = w.recorder().channelSettings();
+            for (int ch = 0; ch < kChannelCount; ++ch) {
+                channels[std::size_t(ch)].lowest = 111 + ch;
+                channels[std::size_t(ch)].highest = 131 + ch;
+            }
+            w.recorder().changeChannelSettings(channels);
+        }
+        f.connect();
+        FakeBoard board(*static_cast<FakePort*>(w.link().port()));
+        w.uploadToBoard();
+        QCOMPARE(board.writeRequests, std::vector<int>{0});
+        const QByteArray image(reinterpret_cast<const char*>(board.eeprom.data()), 32);
+        QCOMPARE(image, QByteArray::fromHex("00016F70717273747576"
+                                            "0001797A7B7C7D7E7F80"
+                                            "0001838485868788898A"
+                                            "0000"));
+        QVERIFY(f.dialogs.messages.empty());
+    }
+
     void uploadThatDoesNotFitAsksFirst() {
         WindowFixture f;
         MainWindow& w = *f.window;

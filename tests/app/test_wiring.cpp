@@ -184,6 +184,40 @@ std::vector<Wire> wires() {
     };
     w.push_back({"save as menu", "saveAsAction", How::Trigger, {}, saveAs, saved});
     w.push_back({"save as key", "saveAsAction", How::Key, ctrl(Qt::Key_S), saveAs, saved});
+    w.push_back({"import CSV menu",
+                 "importCsvAction",
+                 How::Trigger,
+                 {},
+                 [](WindowFixture& f) {
+                     const QString path = scratch().filePath(QStringLiteral("import.csv"));
+                     QFile file(path);
+                     QVERIFY(file.open(QIODevice::WriteOnly));
+                     file.write("1;200;201;202;203;204;205;206;207;9\n");
+                     file.close();
+                     f.dialogs.fileNames.push_back(path);
+                 },
+                 [](WindowFixture& f) {
+                     QCOMPARE(count(f), 1);
+                     QCOMPARE(cell(f, 1, 8), 207);
+                     QCOMPARE(cell(f, 1, kDelayColumn), 9);
+                 }});
+    w.push_back({"export CSV menu",
+                 "exportCsvAction",
+                 How::Trigger,
+                 {},
+                 [](WindowFixture& f) {
+                     f.dialogs.fileNames.push_back(scratch().filePath(QStringLiteral("out.csv")));
+                 },
+                 [](WindowFixture& f) {
+                     QFile file(scratch().filePath(QStringLiteral("out.csv")));
+                     QVERIFY(file.open(QIODevice::ReadOnly));
+                     const QList<QByteArray> lines = file.readAll().split('\n');
+                     QCOMPARE(lines.size(), 5);  // the header, three records, the end
+                     QCOMPARE(lines[0], QByteArray("Record,CH1,CH2,CH3,CH4,CH5,CH6,CH7,CH8,Delay"));
+                     QCOMPARE(count(f), 3);
+                     file.close();
+                     file.remove();
+                 }});
     auto closed = [](WindowFixture& f) { QVERIFY(!f.window->isVisible()); };
     w.push_back({"exit menu", "exitAction", How::Trigger, {}, none, closed});
     w.push_back(

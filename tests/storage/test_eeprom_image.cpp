@@ -15,6 +15,8 @@ using velmora::test::tableOf;
 
 Q_DECLARE_METATYPE(velmora::RecordCells)
 Q_DECLARE_METATYPE(velmora::UploadProblem::Kind)
+Q_DECLARE_METATYPE(velmora::ChannelSettings)
+Q_DECLARE_METATYPE(velmora::ClampCounts)
 
 namespace {
 
@@ -69,6 +71,20 @@ Decoded decode(const std::vector<EepromPage>& pages) {
 
 int ceilDiv(int a, int b) {
     return (a + b - 1) / b;
+}
+
+struct Limit {
+    int channel;  // 1..8
+    std::optional<int> lowest, highest;
+};
+
+ChannelSettings limitedTo(std::initializer_list<Limit> limits) {
+    ChannelSettings channels = defaultChannelSettings();
+    for (const Limit& l : limits) {
+        channels[std::size_t(l.channel - 1)].lowest = l.lowest;
+        channels[std::size_t(l.channel - 1)].highest = l.highest;
+    }
+    return channels;
 }
 
 }  // namespace
@@ -269,6 +285,89 @@ class TestEepromImage : public QObject {
         QCOMPARE(p.value, value);
         QCOMPARE(p.comesBackAs, comesBackAs);
         QCOMPARE(p.loopComesBackOn, loopComesBackOn);
+    }
+
+    // The image carries each value within its channel's limits, and counts,
+    // channel by channel, the values it moved; a value on a limit stays.
+    void clampsToTheChannelsLimits_data() {
+        QTest::addColumn<Records>("table");
+        QTest::addColumn<ChannelSettings>("channels");
+        QTest::addColumn<Records>("sent");
+        QTest::addColumn<ClampCounts>("clamped");
+        const Records plain{{0, 255, 150, 1, 2, 3, 4, 5, 7}, {200, 17, 9, 9, 9, 9, 9, 9, 8}};
+        QTest::newRow("no limits: as it always was")
+            << plain << defaultChannelSettings() << plain << ClampCounts{};
+        QTest::newRow("below, above and on the limits")
+            << Records{rec(1, 50), rec(2, 250), rec(3, 100), rec(4, 200)}
+            << limitedTo({{1, 100, 200}})
+            << Records{rec(1, 100), rec(2, 200), rec(3, 100), rec(4, 200)}
+            << ClampCounts{2, 0, 0, 0, 0, 0, 0, 0};
+        QTest::newRow("one limit of a channel, several channels")
+            << Records{{10, 20, 30, 40, 50, 60, 70, 80, 5},
+                       {250, 240, 230, 220, 210, 200, 190, 180, 6}}
+            << limitedTo({{1, 50, 200}, {3, {}, 100}, {8, 100, {}}})
+            << Records{{50, 20, 30, 40, 50, 60, 70, 100, 5},
+                       {200, 240, 100, 220, 210, 200, 190, 180, 6}}
+            << ClampCounts{2, 0, 1, 0, 0, 0, 0, 1};
+        QTest::newRow("values beyond a byte come within the limits")
+            << Records{{300, -5, 150, 150, 150, 150, 150, 150, 1}}
+            << limitedTo({{1, 100, 200}, {2, 10, 240}})
+            << Records{{200, 10, 150, 150, 150, 150, 150, 150, 1}}
+            << ClampCounts{1, 1, 0, 0, 0, 0, 0, 0};
+    }
+    void clampsToTheChannelsLimits() {
+        QFETCH(Records, table);
+        QFETCH(ChannelSettings, channels);
+        QFETCH(Records, sent);
+        QFETCH(ClampCounts, clamped);
+        const RecordTable t = tableOf(table);
+        for (bool loop : {false, true}) {
+            const UploadPlan plan = planUpload(t, loop, channels);
+            QByteArray got;
+            for (const auto& p : plan.pages) got += bytesOf(p.data(), p.size());
+            QCOMPARE(got, expectedImage(sent, loop, int(plan.pages.size())));
+            QCOMPARE(plan.clamped, clamped);
+            const EepromRecord first = encodeTableRecord(t, 1, loop, channels);
+            const EepromRecord expected = encodeEepromRecord(sent[0], loop);
+            QCOMPARE(bytesOf(first.data(), first.size()),
+                     bytesOf(expected.data(), expected.size()));
+            // What goes within the limits comes back: nothing to warn of first.
+            QVERIFY(!findUploadProblem(t, loop, channels));
+            QCOMPARE(decode(plan.pages).records, sent);
+        }
+        QCOMPARE(t.record(1), table[0]);  // the table keeps its own values
+    }
+
+    // A blank cell goes as 0, so a lowest limit moves it too.
+    void blankCellGoesAsTheLowestLimit() {
+        RecordTable t = tableOf({rec(1)});
+        t.write(1, 4, kBlankCell);
+        const UploadPlan plan = planUpload(t, false, limitedTo({{4, 90, 210}}));
+        QCOMPARE(decode(plan.pages).records, (Records{{150, 150, 150, 90, 150, 150, 150, 150, 1}}));
+        QCOMPARE(plan.clamped, (ClampCounts{0, 0, 0, 1, 0, 0, 0, 0}));
+    }
+
+    // With more records than the memory holds, only what reaches it counts:
+    // record 1639 brings its delay and channels 1 and 2 into page 511, and
+    // nothing of the records encoded behind it goes.
+    void countsOnlyWhatReachesTheMemory() {
+        const Records low(1700, RecordCells{10, 10, 10, 10, 10, 10, 10, 10, 1});
+        const UploadPlan plan =
+            planUpload(tableOf(low), false, limitedTo({{2, 100, {}}, {3, 100, {}}}));
+        QVERIFY(!plan.complete);
+        QCOMPARE(plan.clamped, (ClampCounts{0, 1639, 1638, 0, 0, 0, 0, 0}));
+    }
+
+    // The warning before the upload looks at the values as they go: a value
+    // beyond a byte that a limit brings back needs none; with only the other
+    // limit set, the low byte still goes.
+    void problemsLookAtTheValuesSent() {
+        const RecordTable t = tableOf({rec(1, 300)});
+        QVERIFY(!findUploadProblem(t, false, limitedTo({{1, {}, 200}})));
+        const UploadProblem p = findUploadProblem(t, false, limitedTo({{1, 100, {}}}));
+        QCOMPARE(p.kind, UploadProblem::Kind::ChannelChanged);
+        QCOMPARE(p.value, 300);
+        QCOMPARE(p.comesBackAs, 44);
     }
 
     // A call out of turn is refused in every build and leaves the decoder as

@@ -100,6 +100,35 @@ class TestEepromTransfer : public QObject {
         QCOMPARE(down.pagesRead, int(board.readRequests.size()));
     }
 
+    // The board gets each value within its channel's limits; the table keeps
+    // its own, and the result says how many of each channel were moved.
+    void uploadWithinTheLimits() {
+        Board board;
+        ChannelSettings channels = defaultChannelSettings();
+        channels[4].lowest = 120;
+        channels[4].highest = 180;
+        channels[7].highest = 40;
+        Records recs = sequence(10);
+        recs[2][4] = 100;
+        recs[6][4] = 181;
+        recs[7][4] = 180;
+        const RecordTable table = tableOf(recs);
+        int reports = 0;
+        const UploadResult up =
+            uploadTable(board.link, table, true, channels, [&](int, int) { ++reports; });
+        QCOMPARE(up.result, UploadOutcome::Ok);
+        QCOMPARE(reports, up.pagesWritten);
+        Records sent = recs;
+        for (RecordCells& r : sent)
+            for (int ch = 0; ch < 8; ++ch)
+                r[std::size_t(ch)] = channels[std::size_t(ch)].limited(r[std::size_t(ch)]);
+        QCOMPARE(downloadImage(board.link).records, sent);
+        // Channel 5: 116 100 181 181 220 233 (180 is on its limit);
+        // channel 8: 203 216 229 242 255 51 64.
+        QCOMPARE(up.clamped, (ClampCounts{0, 0, 0, 0, 6, 0, 0, 7}));
+        QCOMPARE(table.record(3)[4], 100);
+    }
+
     void oversizedUpload() {
         Board board;
         const Records recs = sequence(1700);
