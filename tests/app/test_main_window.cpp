@@ -107,12 +107,13 @@ class MainWindowTest : public QObject {
         WindowFixture f;
         MainWindow& w = *f.window;
         const QList<QAction*> bar = w.menuBar()->actions();
-        QCOMPARE(bar.size(), 4);
+        QCOMPARE(bar.size(), 5);
         QCOMPARE(bar[0]->text(), QStringLiteral("Plik"));
         QCOMPARE(bar[1]->text(), QStringLiteral("Edytuj"));
-        QCOMPARE(bar[2]->text(), QStringLiteral("Pomoc"));
-        QVERIFY(!bar[2]->isVisible());
-        QCOMPARE(bar[3], w.menus().aboutAction);
+        QCOMPARE(bar[2]->text(), QStringLiteral("Kanały"));
+        QCOMPARE(bar[3]->text(), QStringLiteral("Pomoc"));
+        QVERIFY(!bar[3]->isVisible());
+        QCOMPARE(bar[4], w.menus().aboutAction);
         QCOMPARE(caption(w.menus().aboutAction), QStringLiteral("O programie..."));
         QVERIFY(!w.menus().aboutAction->menu());
 
@@ -135,6 +136,8 @@ class MainWindowTest : public QObject {
             {w.menus().deleteAction, "Kasuj", "Ctrl+D", true},
             {w.menus().deleteAllAction, "Kasuj wszystkie", "Ctrl+A", true},
             {w.menus().addFromFileAction, "Dodaj z pliku", "Ctrl+F", true},
+            {w.menus().channelSettingsAction, "Ustawienia kanałów...", "", true},
+            {w.menus().homeAction, "Pozycja spoczynkowa", "", true},
             {w.menus().popupNewAction, "New part", "Ctrl+N", true},
             {w.menus().popupCutAction, "Cut", "Ctrl+X", true},
             {w.menus().popupCopyAction, "Copy", "Ctrl+C", true},
