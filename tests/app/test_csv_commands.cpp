@@ -254,23 +254,24 @@ class CsvCommandsTest : public QObject {
         QCOMPARE(w.recorder().recordCount(), 2);
     }
 
-    // The two items sit between the save and open group and the language,
+    // The two items sit between the open and save group and the language,
     // and rest with "Otwórz" while playback holds the menus.
     void itemsSitInTheFileMenu() {
         WindowFixture f;
         MainWindow& w = *f.window;
         const MainMenus& m = w.menus();
         const QList<QAction*> items = m.fileMenu->actions();
-        QCOMPARE(items.size(), 9);
+        QCOMPARE(items.size(), 10);
         QCOMPARE(items[0], m.openAction);
-        QCOMPARE(items[1], m.saveAsAction);
-        QVERIFY(items[2]->isSeparator());
-        QCOMPARE(items[3], m.importCsvAction);
-        QCOMPARE(items[4], m.exportCsvAction);
-        QVERIFY(items[5]->isSeparator());
-        QCOMPARE(items[6], m.languageMenu->menuAction());
-        QVERIFY(items[7]->isSeparator());
-        QCOMPARE(items[8], m.exitAction);
+        QCOMPARE(items[1], m.recentMenu->menuAction());
+        QCOMPARE(items[2], m.saveAsAction);
+        QVERIFY(items[3]->isSeparator());
+        QCOMPARE(items[4], m.importCsvAction);
+        QCOMPARE(items[5], m.exportCsvAction);
+        QVERIFY(items[6]->isSeparator());
+        QCOMPARE(items[7], m.languageMenu->menuAction());
+        QVERIFY(items[8]->isSeparator());
+        QCOMPARE(items[9], m.exitAction);
         QCOMPARE(m.importCsvAction->text(), QStringLiteral("Importuj CSV..."));
         QCOMPARE(m.exportCsvAction->text(), QStringLiteral("Eksportuj CSV..."));
 
