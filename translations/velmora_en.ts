@@ -293,6 +293,22 @@
         <source>Suwak CH%1</source>
         <translation>Slider CH%1</translation>
     </message>
+    <message>
+        <source>Ustawienia kanałów</source>
+        <translation>Channel settings</translation>
+    </message>
+    <message>
+        <source>Importuj CSV</source>
+        <translation>Import CSV</translation>
+    </message>
+    <message>
+        <source>Oś czasu CH%1</source>
+        <translation>Timeline CH%1</translation>
+    </message>
+    <message>
+        <source>Oś czasu: opóźnienie</source>
+        <translation>Timeline delay</translation>
+    </message>
 </context>
 <context>
     <name>UploadProblem</name>
@@ -467,6 +483,10 @@ Thank you for using Velmora!</translation>
         <source>Urządzenie portu %1 (%2) zostało odłączone. Połączenie zostało zamknięte.</source>
         <translation>The device of port %1 (%2) was unplugged. The connection has been closed.</translation>
     </message>
+    <message>
+        <source>Oś czasu</source>
+        <translation>Timeline</translation>
+    </message>
 </context>
 <context>
     <name>velmora::RecorderPanel</name>
@@ -512,6 +532,21 @@ Thank you for using Velmora!</translation>
     <message>
         <source>Suwaki</source>
         <translation>Sliders</translation>
+    </message>
+</context>
+<context>
+    <name>velmora::TimelineView</name>
+    <message>
+        <source>Oś czasu</source>
+        <translation>Timeline</translation>
+    </message>
+    <message>
+        <source>Całość</source>
+        <translation>Whole</translation>
+    </message>
+    <message>
+        <source>Cała sekwencja w oknie</source>
+        <translation>The whole sequence in view</translation>
     </message>
 </context>
 </TS>

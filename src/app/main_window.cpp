@@ -27,6 +27,8 @@
 #include "app/widgets/placement.h"
 #include "app/widgets/port_button.h"
 #include "app/widgets/record_view.h"
+#include "app/widgets/timeline_view.h"
+#include "app/window_settings.h"
 #include "serial/open_failure.h"
 
 namespace velmora {
@@ -49,6 +51,8 @@ MainWindow::MainWindow(WindowServices services)
       dialogs_(*services_.dialogs),
       link_(pacer_),
       recorder_(pacer_, *this, sliders_) {
+    if (!services_.rememberedTimeline) services_.rememberedTimeline = rememberedTimelineShown;
+    if (!services_.rememberTimeline) services_.rememberTimeline = rememberTimelineShown;
     setObjectName(QStringLiteral("mainWindow"));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
@@ -65,6 +69,7 @@ MainWindow::MainWindow(WindowServices services)
     shortcutRouter_ = new ShortcutRouter(this, [this] { return recorderPanel_->tableHasFocus(); });
     menus_ = buildMenus(*menuBar(), *this, menuTable(), *shortcutRouter_);
     buildLanguageMenu();
+    menus_.timelineAction->setCheckable(true);
     wireControls();
     // The window is as big as its menu bar and client area, whose height the
     // recorder toggle sets. The bar's height is the layout's to follow: read
@@ -72,6 +77,8 @@ MainWindow::MainWindow(WindowServices services)
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     layout()->activate();
     move(154, 109);
+    // Shown unless the user hid it last time.
+    setTimelineShown(services_.rememberedTimeline().value_or(true));
 
     aboutBox_ = new AboutBox(this);
     aboutBox_->hide();
@@ -117,6 +124,8 @@ std::vector<MenuItem> MainWindow::menuTable() {
         {P::File, &M::saveAsAction, "saveAsAction", tr("Zapisz &Jako..."), "Ctrl+S",
          command(&MainWindow::saveSequenceAs)},
         {P::File, nullptr, {}, "-", {}, {}},
+        {P::File, &M::timelineAction, "timelineAction", tr("Oś czasu"), "Ctrl+Shift+T",
+         command(&MainWindow::toggleTimeline)},
         {P::File, &M::exitAction, "exitAction", tr("Koniec"), "Alt+X",
          command(&MainWindow::exitProgram)},
         {P::Edit, &M::undoAction, "undoAction", tr("Cofnij"), "Ctrl+Z", command(&MainWindow::undo),
@@ -263,8 +272,20 @@ void MainWindow::wireControls() {
     connect(&sliders_, &LiveSliders::valueLoaded, sliderPanel_, &SliderPanel::showValue);
     connect(clockPanel_, &ClockPanel::refreshDue, this, command(&MainWindow::updateClock));
     connect(&recorder_, &Recorder::stateChanged, this, &MainWindow::showRecorderState);
-    connect(&recorder_, &Recorder::channelSettingsChanged, this,
-            [this] { road_.setChannelSettings(recorder_.channelSettings()); });
+    connect(&recorder_, &Recorder::channelSettingsChanged, this, [this] {
+        road_.setChannelSettings(recorder_.channelSettings());
+        recorderPanel_->timeline().setChannelSettings(recorder_.channelSettings());
+    });
+    recorderPanel_->timeline().setChannelSettings(recorder_.channelSettings());
+    // The timeline's drags write into the record they hold; a drag is one
+    // step of undo, as a slider's is.
+    connect(&panel, &RecorderPanel::valueDragged, this, [this](int record, int channel, int value) {
+        runGuarded([=, this] { recorder_.dragRecordValue(record, channel, value); });
+    });
+    connect(&panel, &RecorderPanel::delayDragged, this, [this](int record, int ticks) {
+        runGuarded([=, this] { recorder_.dragRecordDelay(record, ticks); });
+    });
+    connect(&panel, &RecorderPanel::dragEnded, this, endGesture);
 }
 
 // ---- what the recorder sees ----
@@ -288,6 +309,7 @@ void MainWindow::setDelayTicks(int ticks) {
 void MainWindow::showRecorderState() {
     const ControlStates controls = recorder_.controls();
     recorderPanel_->showState(controls, recorder_.recordCount());
+    recorderPanel_->timeline().setPlaying(recorder_.loopState().phase() == LoopPhase::Playing);
     // The window's caption carries a leading "*" while there is unsaved work.
     setWindowTitle((recorder_.modified() ? QStringLiteral("*") : QString()) +
                    tr("Program obsługi Velmora"));
@@ -331,7 +353,25 @@ void MainWindow::toggleRecorderPanel() {
     const bool show = !boardPanel_->recorderShown();
     boardPanel_->showRecorderShown(show);
     recorderPanel_->setEnabled(show);
-    setOuterHeight(show ? kDesignOuterHeight : kHiddenOuterHeight);
+    setOuterHeight(show ? recorderOuterHeight() : kHiddenOuterHeight);
+}
+
+int MainWindow::recorderOuterHeight() const {
+    return kDesignOuterHeight + (timelineShown_ ? RecorderPanel::timelineHeight() : 0);
+}
+
+void MainWindow::toggleTimeline() {
+    setTimelineShown(!timelineShown_);
+    services_.rememberTimeline(timelineShown_);
+}
+
+void MainWindow::setTimelineShown(bool shown) {
+    if (shown == timelineShown_) return;
+    timelineShown_ = shown;
+    menus_.timelineAction->setChecked(shown);
+    recorderPanel_->setTimelineShown(shown);
+    // Hidden, the recorder takes the timeline with it.
+    if (boardPanel_->recorderShown()) setOuterHeight(recorderOuterHeight());
 }
 
 void MainWindow::showAbout() {

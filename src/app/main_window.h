@@ -4,6 +4,7 @@
 #include <QTime>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "app/connection_commands.h"
 #include "app/dialogs.h"
@@ -35,6 +36,11 @@ struct WindowServices {
     PortOpener openPort;
     PortNames portNames;
     std::function<QTime()> timeOfDay = [] { return QTime::currentTime(); };
+    // Whether the timeline showed when the program last ran, and the choice
+    // made now: the user's settings (app/window_settings.h); tests keep it
+    // in memory.
+    std::function<std::optional<bool>()> rememberedTimeline;
+    std::function<void(bool)> rememberTimeline;
 };
 
 // The main window: it builds the panels and the menus, wires every control
@@ -96,6 +102,11 @@ class MainWindow : public QMainWindow, private RecorderHost {
 
     // The window.
     void toggleRecorderPanel();
+    // "Oś czasu" under the record table, or not; the window grows to hold
+    // it, and the choice is remembered.
+    void toggleTimeline();
+    void setTimelineShown(bool shown);
+    bool timelineShown() const { return timelineShown_; }
     void showAbout();
     void exitProgram();
 
@@ -136,6 +147,8 @@ class MainWindow : public QMainWindow, private RecorderHost {
         return connection_->portToolTip(portName);
     }
     void setOuterHeight(int height);
+    // The outer height with the recorder shown, as the timeline leaves it.
+    int recorderOuterHeight() const;
 
     // Closing: whether unsaved work may go, once the user was asked.
     bool unsavedWorkLetGo();
@@ -160,6 +173,7 @@ class MainWindow : public QMainWindow, private RecorderHost {
     AboutBox* aboutBox_ = nullptr;
     std::unique_ptr<ConnectionCommands> connection_;
     std::unique_ptr<FileCommands> files_;  // reaches the connection's commands
+    bool timelineShown_ = false;           // as the panels are built; the start shows it
 };
 
 }  // namespace velmora

@@ -19,6 +19,7 @@ struct MainMenus {
     QMenu* fileMenu = nullptr;
     QAction* openAction = nullptr;
     QAction* saveAsAction = nullptr;
+    QAction* timelineAction = nullptr;  // checkable
     QAction* exitAction = nullptr;
     QMenu* editMenu = nullptr;
     QAction* undoAction = nullptr;

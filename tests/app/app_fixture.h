@@ -13,6 +13,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,13 +41,19 @@ struct WindowFixture {
     std::vector<std::string> opened;
     bool failOpen = false;
     QTime now{12, 0, 0};  // the local time of day the window reads
+    // The user's settings as the window reads and writes them: none, as at a
+    // first start, or the timeline's remembered state. Never the real ones.
+    std::optional<bool> rememberedTimeline;
     std::unique_ptr<MainWindow> window;
 
-    WindowFixture() {
+    explicit WindowFixture(std::optional<bool> timeline = std::nullopt)
+        : rememberedTimeline(timeline) {
         WindowServices services;
         services.pacer = &pacer;
         services.dialogs = &dialogs;
         services.timeOfDay = [this] { return now; };
+        services.rememberedTimeline = [this] { return rememberedTimeline; };
+        services.rememberTimeline = [this](bool shown) { rememberedTimeline = shown; };
         for (int n = 1; n <= 4; ++n)
             services.portNames.setOverride(n, "/dev/fake" + std::to_string(n));
         services.openPort = [this](const std::string& device,
