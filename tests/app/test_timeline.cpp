@@ -33,7 +33,7 @@ void fillGrowingDelays(MainWindow& w, int n) {
 QPoint middleOf(const TimelineView& view, int record, int channel) {
     const int x0 = view.keyframePoint(record, 1).x();
     const int x1 = view.recordEndX(record);
-    const int y = channel == 0 ? 6 : view.plotRect().top() + 16 + (channel - 1) * 18 + 2;
+    const int y = channel == 0 ? 6 : view.plotRect().top() + 16 + (channel - 1) * 20 + 2;
     return QPoint((x0 + x1) / 2, y);
 }
 
@@ -203,7 +203,7 @@ class TimelineTest : public QObject {
         const int before = w.recorder().table().cell(record, channel);
         const auto stepBefore = w.recorder().undoStep();
         const QPoint from = view.keyframePoint(record, channel);
-        const QPoint to = lanesUp == 0 ? from + QPoint(1, 4) : from - QPoint(0, lanesUp * 18);
+        const QPoint to = lanesUp == 0 ? from + QPoint(1, 4) : from - QPoint(0, lanesUp * 20);
         if (expected == 0) expected = view.valueAt(channel, to.y());
         QVERIFY(expected != before);
 
@@ -358,16 +358,16 @@ class TimelineTest : public QObject {
         MainWindow& w = *f.window;
         TimelineView& view = timeline(w);
         const double top = view.valueY(1, 220);
-        QCOMPARE(view.valueY(1, 90) - top, 12.0);
+        QCOMPARE(view.valueY(1, 90) - top, 16.0);
         ChannelSettings settings = w.recorder().channelSettings();
         settings[0].lowest = 120;
         settings[0].highest = 160;
         w.recorder().changeChannelSettings(settings);
         QCOMPARE(view.valueY(1, 160), top);
         QCOMPARE(view.valueY(1, 200), top);  // beyond a limit: at the edge
-        QCOMPARE(view.valueY(1, 120), top + 12);
+        QCOMPARE(view.valueY(1, 120), top + 16);
         w.undo();
-        QCOMPARE(view.valueY(1, 160), top + 12.0 * 60 / 130);
+        QCOMPARE(view.valueY(1, 160), top + 16.0 * 60 / 130);
     }
 };
 

@@ -46,10 +46,14 @@ void compareRuns(const ValueEnvelope& envelope, const RecordTable& table, unsign
         const int b = int(random() % unsigned(count)) + 1;
         runs.push_back({std::min(a, b), std::max(a, b)});
     }
-    for (const auto& [first, last] : runs)
-        for (int channel = 1; channel <= 8; ++channel)
+    for (const auto& [first, last] : runs) {
+        const auto all = envelope.ranges(table, first, last);
+        for (int channel = 1; channel <= 8; ++channel) {
             QCOMPARE(envelope.range(table, channel, first, last),
                      plainRange(table, channel, first, last));
+            QCOMPARE(all[std::size_t(channel - 1)], plainRange(table, channel, first, last));
+        }
+    }
 }
 
 }  // namespace
@@ -129,10 +133,11 @@ class TestValueEnvelope : public QObject {
                 if (!touches) continue;
                 QVERIFY2(span.first <= record && record <= span.last,
                          qPrintable(QStringLiteral("record %1, column %2").arg(record).arg(x)));
+                const auto ranges = envelope.ranges(table, span.first, span.last);
                 for (int channel = 1; channel <= 8; ++channel) {
                     const std::int32_t value = table.cell(record, channel);
                     if (value == kBlankCell) continue;
-                    const auto range = envelope.range(table, channel, span.first, span.last);
+                    const auto& range = ranges[std::size_t(channel - 1)];
                     QVERIFY(range && range->lowest <= value && value <= range->highest);
                 }
             }

@@ -20,8 +20,8 @@ namespace {
 
 constexpr int kLabelWidth = 52;
 constexpr int kRulerHeight = 16;
-constexpr int kLaneHeight = 18;
-constexpr int kLaneMargin = 3;  // between a lane's edge and its highest or lowest value
+constexpr int kLaneHeight = 20;
+constexpr int kLaneMargin = 2;  // between a lane's edge and its highest or lowest value
 constexpr int kBarHeight = 16;
 constexpr int kGrab = 4;  // pixels around a keyframe or an edge that take the mouse
 constexpr double kZoomStep = 1.25;
@@ -476,8 +476,13 @@ void TimelineView::paintRuler(QPainter& painter, int fromX, int toX) const {
         std::max<std::int64_t>(0, std::int64_t(std::floor(firstTick / double(step))) * step);
     const std::int64_t lastTick = std::int64_t(std::ceil(scale_.tickAt(toX - kLabelWidth)));
     painter.setPen(kRulerColor);
+    // A size smaller than the lanes' names; the program's font may be set in
+    // pixels or in points.
     QFont font = painter.font();
-    font.setPointSizeF(font.pointSizeF() * 0.85);
+    if (font.pixelSize() > 0)
+        font.setPixelSize(std::max(font.pixelSize() - 1, 8));
+    else
+        font.setPointSizeF(font.pointSizeF() * 0.85);
     painter.setFont(font);
     for (; tick <= lastTick; tick += step) {
         const double x = recordX(tick);
@@ -497,8 +502,8 @@ void TimelineView::paintRecords(QPainter& painter, int fromX, int toX) const {
     const int last = index_.recordAt(std::int64_t(std::ceil(scale_.tickAt(toX - kLabelWidth + 1))));
     if (first == 0 || last == 0) return;
     painter.setRenderHint(QPainter::Antialiasing, false);
-    std::vector<QLineF> lines, outside;
-    std::vector<QRectF> points, outsidePoints;
+    auto& [lines, outside, points, outsidePoints] = shapes_;
+    shapes_.clear();
     for (int channel = 1; channel <= kChannelCount; ++channel) {
         const LaneRange range = laneRange(channels_[std::size_t(channel - 1)]);
         std::int64_t start = index_.startTick(first);
@@ -537,15 +542,16 @@ void TimelineView::paintColumns(QPainter& painter, int fromX, int toX) const {
     const RecordTable& table = grid_.table();
     if (index_.recordCount() == 0) return;
     const std::int64_t total = index_.totalTicks();
-    std::vector<QLineF> lines, outside;
-    lines.reserve(std::size_t(toX - fromX) * kChannelCount);
+    auto& [lines, outside, points, outsidePoints] = shapes_;
+    shapes_.clear();
     for (int x = fromX; x < toX; ++x) {
         const double from = scale_.tickAt(x - kLabelWidth);
         if (from >= double(total)) break;
         const auto [first, last] = index_.recordsIn(from, scale_.tickAt(x + 1 - kLabelWidth));
         const double column = x + 0.5;
+        const auto ranges = envelope_.ranges(table, first, last);
         for (int channel = 1; channel <= kChannelCount; ++channel) {
-            const auto found = envelope_.range(table, channel, first, last);
+            const auto& found = ranges[std::size_t(channel - 1)];
             if (!found) continue;
             const LaneRange range = laneRange(channels_[std::size_t(channel - 1)]);
             const double top = valueY(channel, range.highest);

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QLineF>
+#include <QRectF>
 #include <QTimer>
 #include <QWidget>
+#include <vector>
 
 #include "core/channel_settings.h"
 #include "recorder/record_grid.h"
@@ -27,7 +30,7 @@ namespace velmora {
 class TimelineView : public QWidget {
     Q_OBJECT
   public:
-    static constexpr int kHeight = 178;
+    static constexpr int kHeight = 194;
 
     TimelineView(QWidget* parent, RecordGrid& grid, QAbstractItemModel& model);
 
@@ -129,6 +132,19 @@ class TimelineView : public QWidget {
     QScrollBar* scrollBar_ = nullptr;
     double scrollUnit_ = 1.0;  // ticks per step of the scroll bar
     bool syncing_ = false;
+    // What a paint draws, kept from one paint to the next so that their
+    // room is not asked for again at every frame of playback.
+    struct Shapes {
+        std::vector<QLineF> lines, outside;
+        std::vector<QRectF> points, outsidePoints;
+        void clear() {
+            lines.clear();
+            outside.clear();
+            points.clear();
+            outsidePoints.clear();
+        }
+    };
+    mutable Shapes shapes_;
     Hit drag_;
     std::int64_t dragStart_ = 0;
 };
