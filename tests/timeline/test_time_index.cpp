@@ -102,6 +102,8 @@ class TestTimeIndex : public QObject {
         QFETCH(int, start);
         QFETCH(QList<int>, runs);
         const RecordTable source = mixedTable(1100, 11);
+        // Records appended after some went are others than those that went.
+        int offset = 0;
         RecordTable table;
         for (int k = 1; k <= start; ++k) table.appendRecords({source.record(k)});
         TimeIndex index;
@@ -109,10 +111,11 @@ class TestTimeIndex : public QObject {
         for (int run : runs) {
             if (run < 0) {
                 table.takeLastRecords(-run);
+                offset += 5;
             } else {
                 std::vector<RecordCells> more;
                 for (int k = table.recordCount() + 1; k <= table.recordCount() + run; ++k)
-                    more.push_back(source.record(k));
+                    more.push_back(source.record(k + offset));
                 table.appendRecords(more);
             }
             index.endChanged(table);

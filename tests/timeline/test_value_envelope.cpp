@@ -104,17 +104,22 @@ class TestValueEnvelope : public QObject {
     void columnsHoldEveryValueTheyCover_data() {
         QTest::addColumn<int>("count");
         QTest::addColumn<int>("width");
-        QTest::addColumn<double>("zoom");  // over "fit all"
-        QTest::newRow("a thousand records in 97 columns") << 1000 << 97 << 1.0;
-        QTest::newRow("fewer records than columns") << 40 << 500 << 1.0;
-        QTest::newRow("zoomed in, columns within a tick") << 300 << 200 << 5000.0;
-        QTest::newRow("zoomed in part way") << 3000 << 311 << 7.3;
+        QTest::addColumn<double>("zoom");     // over "fit all"
+        QTest::addColumn<bool>("everyTick");  // every delay 1: a record starts at every tick
+        QTest::newRow("a thousand records in 97 columns") << 1000 << 97 << 1.0 << false;
+        QTest::newRow("fewer records than columns") << 40 << 500 << 1.0 << false;
+        QTest::newRow("zoomed in, columns within a tick") << 300 << 200 << 5000.0 << false;
+        QTest::newRow("zoomed in part way") << 3000 << 311 << 7.3 << false;
+        QTest::newRow("a record at every tick, 2.5 ticks a column") << 1000 << 400 << 1.0 << true;
     }
     void columnsHoldEveryValueTheyCover() {
         QFETCH(int, count);
         QFETCH(int, width);
         QFETCH(double, zoom);
-        const RecordTable table = mixedTable(count, unsigned(count * 7 + width));
+        QFETCH(bool, everyTick);
+        RecordTable table = mixedTable(count, unsigned(count * 7 + width));
+        if (everyTick)
+            for (int record = 1; record <= count; ++record) table.write(record, kDelayColumn, 1);
         TimeIndex index;
         index.rebuild(table);
         ValueEnvelope envelope;
