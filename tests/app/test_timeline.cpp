@@ -6,6 +6,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWheelEvent>
 
 #include "app/widgets/timeline_view.h"
 #include "app/window_settings.h"
@@ -350,6 +351,39 @@ class TimelineTest : public QObject {
         QCOMPARE(timeline(w).scale().ticksPerPixel(),
                  std::max<double>(double(timeline(w).timeIndex().totalTicks()), 1.0) /
                      timeline(w).plotRect().width());
+    }
+
+    // Ctrl+wheel zooms around the mouse: the moment under it stays there;
+    // the wheel scrolls. With the whole sequence in view the wheel cannot
+    // scroll, and the view keeps fitting the sequence as it grows.
+    void theWheelZoomsAndScrolls() {
+        WindowFixture f;
+        MainWindow& w = *f.window;
+        fillGrowingDelays(w, 60);
+        TimelineView& view = timeline(w);
+        auto wheel = [&view](QPoint at, int angle, Qt::KeyboardModifiers modifiers) {
+            QWheelEvent event(at, view.mapToGlobal(at), QPoint(), QPoint(0, angle), Qt::NoButton,
+                              modifiers, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(&view, &event);
+        };
+        const QPoint at(view.plotRect().left() + 300, 40);
+        wheel(at, -120, Qt::NoModifier);
+        w.recorder().appendRecords(numberedRecords(10, 100));
+        QCOMPARE(view.scale().originTick(), 0.0);
+        QCOMPARE(view.scale().ticksPerPixel(), (1830.0 + 1000.0) / view.plotRect().width());
+
+        const double under = view.scale().tickAt(300);
+        const double before = view.scale().ticksPerPixel();
+        wheel(at, 240, Qt::ControlModifier);
+        QCOMPARE(view.scale().ticksPerPixel(), before / (1.25 * 1.25));
+        QCOMPARE(view.scale().tickAt(300), under);
+        const double origin = view.scale().originTick();
+        wheel(at, -120, Qt::NoModifier);
+        QVERIFY(view.scale().originTick() > origin);
+        // Zoomed in, the view no longer follows the table's growth.
+        const double zoomed = view.scale().ticksPerPixel();
+        w.recorder().appendRecords(numberedRecords(10, 100));
+        QCOMPARE(view.scale().ticksPerPixel(), zoomed);
     }
 
     // The lanes carry the channels' names and follow their limits.

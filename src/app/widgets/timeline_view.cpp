@@ -95,8 +95,11 @@ TimelineView::TimelineView(QWidget* parent, RecordGrid& grid, QAbstractItemModel
     title_->setGeometry(2, 0, kLabelWidth - 2, kRulerHeight);
     fitButton_ = new QToolButton(this);
     fitButton_->setObjectName(QStringLiteral("timelineFitButton"));
+    // The keyboard's way through the window stays as it was.
+    fitButton_->setFocusPolicy(Qt::NoFocus);
     scrollBar_ = new QScrollBar(Qt::Horizontal, this);
     scrollBar_->setObjectName(QStringLiteral("timelineScrollBar"));
+    scrollBar_->setFocusPolicy(Qt::NoFocus);
     setFixedHeight(kHeight);
 
     // The playhead and the band follow the current record at most once a
@@ -248,8 +251,10 @@ void TimelineView::zoomAround(double x, double factor) {
 }
 
 void TimelineView::scrollTo(double tick) {
-    fitted_ = false;
+    const double before = scale_.originTick();
     scale_.scrollTo(tick, index_.totalTicks(), plotWidth());
+    // A scroll that could not move (the whole sequence in view) keeps it so.
+    if (scale_.originTick() != before) fitted_ = false;
     syncScrollBar();
     update();
 }
