@@ -3,6 +3,7 @@
 // step of undo each and none while a loop runs, and its picture of the table
 // after every kind of change.
 #include <QAction>
+#include <QImage>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -384,6 +385,46 @@ class TimelineTest : public QObject {
         const double zoomed = view.scale().ticksPerPixel();
         w.recorder().appendRecords(numberedRecords(10, 100));
         QCOMPARE(view.scale().ticksPerPixel(), zoomed);
+    }
+
+    // A value beyond its lane's range shows red, on its own lane only:
+    // record by record and, a million records fitted in, as its column's
+    // extremes, where one record among thousands must not vanish.
+    void aValueBeyondTheLimitsShowsRed_data() {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("value");
+        QTest::newRow("records apart, within") << 6 << 200;
+        QTest::newRow("records apart, above") << 6 << 240;
+        QTest::newRow("records apart, below") << 6 << 60;
+        QTest::newRow("columns, within") << 200000 << 200;
+        QTest::newRow("columns, above") << 200000 << 240;
+    }
+    void aValueBeyondTheLimitsShowsRed() {
+        QFETCH(int, count);
+        QFETCH(int, value);
+        WindowFixture f;
+        MainWindow& w = *f.window;
+        std::vector<RecordCells> records = numberedRecords(std::min(count, 10), 1);
+        records.resize(std::size_t(count), records.back());
+        records[std::size_t(count / 2)][1] = value;  // channel 2
+        w.recorder().appendRecords(std::move(records));
+        TimelineView& view = timeline(w);
+        QImage image(view.size(), QImage::Format_RGB32);
+        view.render(&image);
+        auto redRows = [&](int channel) {
+            int red = 0;
+            const int top = view.plotRect().top() + 16 + (channel - 1) * 20;
+            for (int y = top; y < top + 20; ++y)
+                for (int x = view.plotRect().left(); x <= view.plotRect().right(); ++x) {
+                    const QRgb pixel = image.pixel(x, y);
+                    red += qRed(pixel) > 180 && qGreen(pixel) < 60 && qBlue(pixel) < 60;
+                }
+            return red;
+        };
+        const bool beyond = value > 220 || value < 90;
+        QCOMPARE(redRows(2) > 0, beyond);
+        QCOMPARE(redRows(1), 0);
+        QCOMPARE(redRows(3), 0);
     }
 
     // The lanes carry the channels' names and follow their limits.
