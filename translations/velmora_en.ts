@@ -418,6 +418,14 @@ Nothing was imported.</translation>
         <source>Importuj CSV</source>
         <translation>Import CSV</translation>
     </message>
+    <message>
+        <source>Oś czasu CH%1</source>
+        <translation>Timeline CH%1</translation>
+    </message>
+    <message>
+        <source>Oś czasu: opóźnienie</source>
+        <translation>Timeline delay</translation>
+    </message>
 </context>
 <context>
     <name>UploadProblem</name>
@@ -684,6 +692,10 @@ per 20 ms [ms]</translation>
         <source>Ostatnie pliki</source>
         <translation>Recent files</translation>
     </message>
+    <message>
+        <source>Oś czasu</source>
+        <translation>Timeline</translation>
+    </message>
 </context>
 <context>
     <name>velmora::RecorderPanel</name>
@@ -729,6 +741,21 @@ per 20 ms [ms]</translation>
     <message>
         <source>Suwaki</source>
         <translation>Sliders</translation>
+    </message>
+</context>
+<context>
+    <name>velmora::TimelineView</name>
+    <message>
+        <source>Oś czasu</source>
+        <translation>Timeline</translation>
+    </message>
+    <message>
+        <source>Całość</source>
+        <translation>Whole</translation>
+    </message>
+    <message>
+        <source>Cała sekwencja w oknie</source>
+        <translation>The whole sequence in view</translation>
     </message>
 </context>
 </TS>

@@ -29,6 +29,8 @@
 #include "app/widgets/placement.h"
 #include "app/widgets/port_button.h"
 #include "app/widgets/record_view.h"
+#include "app/widgets/timeline_view.h"
+#include "app/window_settings.h"
 #include "serial/open_failure.h"
 
 namespace velmora {
@@ -73,6 +75,7 @@ MainWindow::MainWindow(WindowServices services)
     menus_ = buildMenus(*menuBar(), *this, menuTable(), *shortcutRouter_);
     buildLanguageMenu();
     buildRecentMenu();
+    menus_.timelineAction->setCheckable(true);
     wireControls();
     // The window is as big as its menu bar and client area, whose height the
     // recorder toggle sets. The bar's height is the layout's to follow: read
@@ -80,6 +83,8 @@ MainWindow::MainWindow(WindowServices services)
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     layout()->activate();
     move(154, 109);
+    // Shown unless the user hid it last time.
+    setTimelineShown(rememberedTimelineShown(*services_.settings()).value_or(true));
 
     aboutBox_ = new AboutBox(this);
     aboutBox_->hide();
@@ -138,6 +143,8 @@ std::vector<MenuItem> MainWindow::menuTable() {
          {},
          command(&MainWindow::exportCsv)},
         {P::File, nullptr, {}, "-", {}, {}},
+        {P::File, &M::timelineAction, "timelineAction", tr("Oś czasu"), "Ctrl+Shift+T",
+         command(&MainWindow::toggleTimeline)},
         {P::File, &M::exitAction, "exitAction", tr("Koniec"), "Alt+X",
          command(&MainWindow::exitProgram)},
         {P::Edit, &M::undoAction, "undoAction", tr("Cofnij"), "Ctrl+Z", command(&MainWindow::undo),
@@ -324,6 +331,16 @@ void MainWindow::wireControls() {
     connect(clockPanel_, &ClockPanel::refreshDue, this, command(&MainWindow::updateClock));
     connect(&recorder_, &Recorder::stateChanged, this, &MainWindow::showRecorderState);
     connect(&recorder_, &Recorder::channelSettingsChanged, this, &MainWindow::showChannelSettings);
+    recorderPanel_->timeline().setChannelSettings(recorder_.channelSettings());
+    // The timeline's drags write into the record they hold; a drag is one
+    // step of undo, as a slider's is.
+    connect(&panel, &RecorderPanel::valueDragged, this, [this](int record, int channel, int value) {
+        runGuarded([=, this] { recorder_.dragRecordValue(record, channel, value); });
+    });
+    connect(&panel, &RecorderPanel::delayDragged, this, [this](int record, int ticks) {
+        runGuarded([=, this] { recorder_.dragRecordDelay(record, ticks); });
+    });
+    connect(&panel, &RecorderPanel::dragEnded, this, endGesture);
 }
 
 // ---- what the recorder sees ----
@@ -347,6 +364,7 @@ void MainWindow::setDelayTicks(int ticks) {
 void MainWindow::showRecorderState() {
     const ControlStates controls = recorder_.controls();
     recorderPanel_->showState(controls, recorder_.recordCount());
+    recorderPanel_->timeline().setPlaying(recorder_.loopState().phase() == LoopPhase::Playing);
     // The window's caption names the file shown, and carries a leading "*"
     // while there is unsaved work.
     const QString program = tr("Program obsługi Velmora");
@@ -385,6 +403,7 @@ void MainWindow::showChannelSettings() {
     for (int channel = 1; channel <= kChannelCount; ++channel)
         sliderPanel_->showValue(channel, values[std::size_t(channel - 1)]);
     recorderPanel_->showChannelSettings(settings);
+    recorderPanel_->timeline().setChannelSettings(settings);
 }
 
 // ---- the commands the window keeps ----
@@ -415,7 +434,25 @@ void MainWindow::toggleRecorderPanel() {
     const bool show = !boardPanel_->recorderShown();
     boardPanel_->showRecorderShown(show);
     recorderPanel_->setEnabled(show);
-    setOuterHeight(show ? kDesignOuterHeight : kHiddenOuterHeight);
+    setOuterHeight(show ? recorderOuterHeight() : kHiddenOuterHeight);
+}
+
+int MainWindow::recorderOuterHeight() const {
+    return kDesignOuterHeight + (timelineShown_ ? RecorderPanel::timelineHeight() : 0);
+}
+
+void MainWindow::toggleTimeline() {
+    setTimelineShown(!timelineShown_);
+    rememberTimelineShown(*services_.settings(), timelineShown_);
+}
+
+void MainWindow::setTimelineShown(bool shown) {
+    if (shown == timelineShown_) return;
+    timelineShown_ = shown;
+    menus_.timelineAction->setChecked(shown);
+    recorderPanel_->setTimelineShown(shown);
+    // Hidden, the recorder takes the timeline with it.
+    if (boardPanel_->recorderShown()) setOuterHeight(recorderOuterHeight());
 }
 
 void MainWindow::showAbout() {

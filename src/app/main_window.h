@@ -4,6 +4,7 @@
 #include <QTime>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "app/connection_commands.h"
 #include "app/dialogs.h"
@@ -36,7 +37,8 @@ struct WindowServices {
     PortOpener openPort;
     PortNames portNames;
     std::function<QTime()> timeOfDay = [] { return QTime::currentTime(); };
-    // The settings kept between runs (the recent files).
+    // The settings kept between runs (the recent files, whether the
+    // timeline shows); tests give a file of their own.
     SettingsOpener settings = [] { return std::make_unique<QSettings>(); };
 };
 
@@ -111,6 +113,11 @@ class MainWindow : public QMainWindow, private RecorderHost {
 
     // The window.
     void toggleRecorderPanel();
+    // "Oś czasu" under the record table, or not; the window grows to hold
+    // it, and the choice is remembered.
+    void toggleTimeline();
+    void setTimelineShown(bool shown);
+    bool timelineShown() const { return timelineShown_; }
     void showAbout();
     void exitProgram();
 
@@ -157,6 +164,8 @@ class MainWindow : public QMainWindow, private RecorderHost {
         return connection_->portToolTip(portName);
     }
     void setOuterHeight(int height);
+    // The outer height with the recorder shown, as the timeline leaves it.
+    int recorderOuterHeight() const;
 
     // Closing: whether unsaved work may go, once the user was asked.
     bool unsavedWorkLetGo();
@@ -181,6 +190,7 @@ class MainWindow : public QMainWindow, private RecorderHost {
     AboutBox* aboutBox_ = nullptr;
     std::unique_ptr<ConnectionCommands> connection_;
     std::unique_ptr<FileCommands> files_;  // reaches the connection's commands
+    bool timelineShown_ = false;           // as the panels are built; the start shows it
 };
 
 }  // namespace velmora

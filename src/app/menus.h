@@ -22,6 +22,7 @@ struct MainMenus {
     QAction* saveAsAction = nullptr;
     QAction* importCsvAction = nullptr;
     QAction* exportCsvAction = nullptr;
+    QAction* timelineAction = nullptr;  // checkable
     QAction* exitAction = nullptr;
     QMenu* editMenu = nullptr;
     QAction* undoAction = nullptr;

@@ -7,6 +7,7 @@
 #include <QMessageBox>
 #include <QScreen>
 #include <QTimer>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -48,16 +49,27 @@ void takeScreenshots(MainWindow& form, const QString& directory) {
     // In English only the main window, beside the Polish pictures.
     const bool english = programLanguage() == Language::English;
 
-    // A short sequence, as if opened, and one change to it: the table has
-    // something to show and the menus something to undo.
+    // A sequence of some forty records, as if opened, one change to it, and a
+    // record current: the table and the timeline have something to show and
+    // the menus something to undo. The timeline shows whatever the user's
+    // settings say.
     steps->push_back([&form] {
+        form.setTimelineShown(true);
         std::vector<RecordCells> demo;
-        for (int k = 0; k < 3; ++k)
-            demo.push_back(
-                {150 + 10 * k, 140, 160 - 10 * k, 150, 120 + 20 * k, 150, 180, 150, 25 * (k + 1)});
+        for (int k = 0; k < 40; ++k) {
+            RecordCells cells{};
+            for (int ch = 0; ch < kChannelCount; ++ch) {
+                const double phase = k * (0.16 + 0.03 * ch) + ch;
+                cells[std::size_t(ch)] = 150 + int(std::lround((45 - 3 * ch) * std::sin(phase)));
+            }
+            cells[kDelayCell] = 10 + 5 * (k % 4);
+            demo.push_back(cells);
+        }
+        demo[25][2] = 228;  // beyond the sliders' range: red at the lane's top
         form.recorder().replaceRecords(std::move(demo), StepKind::Open);
         form.recorder().markSaved();
         form.newRecord();
+        form.recorder().grid().setRow(12);
     });
     steps->push_back([&form, file, english] {
         form.grab().save(file(english ? "window-en.png" : "window.png"));

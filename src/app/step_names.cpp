@@ -34,6 +34,10 @@ QString polishStepName(const StepId& step) {
             return QCoreApplication::translate("StepNames", "Ustawienia kanałów");
         case StepKind::ImportCsv:
             return QCoreApplication::translate("StepNames", "Importuj CSV");
+        case StepKind::TimelineValue:
+            return QCoreApplication::translate("StepNames", "Oś czasu CH%1").arg(step.channel);
+        case StepKind::TimelineDelay:
+            return QCoreApplication::translate("StepNames", "Oś czasu: opóźnienie");
     }
     return {};
 }
@@ -70,6 +74,10 @@ QString englishStepName(const StepId& step) {
             return QStringLiteral("Channel settings");
         case StepKind::ImportCsv:
             return QStringLiteral("Import CSV");
+        case StepKind::TimelineValue:
+            return QStringLiteral("Timeline CH%1").arg(step.channel);
+        case StepKind::TimelineDelay:
+            return QStringLiteral("Timeline delay");
     }
     return {};
 }

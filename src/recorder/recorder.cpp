@@ -102,7 +102,7 @@ void Recorder::loadCurrentRecord() {
 
 void Recorder::writeDelayBack(int ticks) {
     // Deliberate: also while a loop runs, into whatever row is current.
-    if (recordCount() == 0) return;
+    if (recordCount() == 0 || controlFollowsDrag_) return;
     // Held, an arrow steps the field over and over: one step for the hold.
     steps_.joinGesture({StepKind::Delay});
     steps_.touchRow(grid_.row());
@@ -111,13 +111,46 @@ void Recorder::writeDelayBack(int ticks) {
 }
 
 void Recorder::writeSliderValue(int channel, int value) {
-    if (!desk_.recFlags()[std::size_t(channel - 1)] || recordCount() == 0) return;
+    if (!desk_.recFlags()[std::size_t(channel - 1)] || recordCount() == 0 || controlFollowsDrag_)
+        return;
     // A drag writes at every notification; all of them are one step, open
     // until the drag ends. Inside another command (a record being loaded)
     // the write is part of that command's step.
     steps_.joinGesture({StepKind::Slider, channel});
     steps_.touchRow(grid_.row());
     table().write(grid_.row(), channel, value);
+    emit stateChanged();
+}
+
+void Recorder::dragRecordValue(int record, int channel, int value) {
+    if (editingLocked() || record < 1 || record > recordCount() || channel < 1 ||
+        channel > kChannelCount)
+        return;
+    // Where the slider can stand, and where the channel may go.
+    value = valueOfPosition(limitedPositionOf(value));
+    value = channels_[std::size_t(channel - 1)].limited(value);
+    steps_.joinGesture({StepKind::TimelineValue, channel});
+    steps_.touchRow(record);
+    table().write(record, channel, value);
+    if (record == grid_.row()) {
+        controlFollowsDrag_ = true;
+        desk_.loadSliderValue(channel, valueOfPosition(limitedPositionOf(value)));
+        controlFollowsDrag_ = false;
+    }
+    emit stateChanged();
+}
+
+void Recorder::dragRecordDelay(int record, int ticks) {
+    if (editingLocked() || record < 1 || record > recordCount()) return;
+    ticks = std::clamp(ticks, kMinDelayTicks, kMaxDelayTicks);
+    steps_.joinGesture({StepKind::TimelineDelay});
+    steps_.touchRow(record);
+    table().write(record, kDelayColumn, ticks);
+    if (record == grid_.row()) {
+        controlFollowsDrag_ = true;
+        host_.setDelayTicks(ticks);
+        controlFollowsDrag_ = false;
+    }
     emit stateChanged();
 }
 

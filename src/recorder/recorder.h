@@ -108,6 +108,18 @@ class Recorder : public QObject {
     // its value goes into the current record.
     void writeSliderValue(int channel, int value);
 
+    // The timeline's drags. `record` is the current record (the press on
+    // it loaded it, as a click on its row does); every move writes, and all
+    // the moves of one drag are one step, open until endGesture(). Nothing
+    // while a loop holds the table.
+    // A keyframe: `channel` of the record becomes `value`, kept within the
+    // channel's limits and the sliders' range; the slider, and with it the
+    // servo, follows.
+    void dragRecordValue(int record, int channel, int value);
+    // The record's right edge: its delay becomes `ticks`, kept within
+    // 1..65000; the delay field follows.
+    void dragRecordDelay(int record, int ticks);
+
     // Records that came from a file or the board, behind the last one. When
     // memory runs out the table and its view stay as they were and
     // std::bad_alloc leaves.
@@ -168,6 +180,9 @@ class Recorder : public QObject {
 
     RecorderHost& host_;
     MotionDesk& desk_;
+    // A timeline drag is moving a control to the value it wrote: the
+    // control's write-back would open a step of its own.
+    bool controlFollowsDrag_ = false;
     RecordGrid grid_;
     Clipboard clipboard_;
     ChannelSettings channels_ = defaultChannelSettings();

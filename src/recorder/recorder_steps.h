@@ -20,11 +20,13 @@ enum class StepKind {
     Slider,           // a slider's drag or key press written into the current record
     ChannelSettings,  // names, limits, home, direction and speed of the channels
     ImportCsv,
+    TimelineValue,  // a keyframe dragged up or down on the timeline
+    TimelineDelay,  // a record's right edge dragged on the timeline
 };
 
 struct StepId {
     StepKind kind = StepKind::NewRecord;
-    int channel = 0;  // a slider's channel, 1..8; 0 for every other kind
+    int channel = 0;  // a slider's or a keyframe's channel, 1..8; 0 for every other kind
 
     bool operator==(const StepId&) const = default;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 
 namespace velmora {
 
@@ -25,6 +26,24 @@ void TimeIndex::rebuild(const RecordTable& table) {
         if (parent <= count) tree_[std::size_t(parent)] += tree_[std::size_t(k)];
     }
     highestBit_ = count == 0 ? 0 : int(std::bit_floor(unsigned(count)));
+}
+
+void TimeIndex::endChanged(const RecordTable& table) {
+    const int count = table.recordCount();
+    // A node sums only delays at or below it: those left keep their sums.
+    if (count < count_) {
+        tree_.resize(std::size_t(count) + 1);
+        count_ = count;
+    }
+    tree_.reserve(std::size_t(count) + 1);
+    for (int k = count_ + 1; k <= count; ++k) {
+        // Node k sums the delays of (k - lowbit(k), k]: its own and those
+        // already indexed below it.
+        const std::int64_t below = prefix(k - 1) - prefix(k - (k & -k));
+        tree_.push_back(delayOf(table.cell(k, kDelayColumn)) + below);
+        count_ = k;
+    }
+    highestBit_ = count_ == 0 ? 0 : int(std::bit_floor(unsigned(count_)));
 }
 
 void TimeIndex::setDelay(int record, std::int64_t ticks) {
@@ -64,6 +83,13 @@ int TimeIndex::recordAt(std::int64_t tick) const {
 int TimeIndex::firstNotEndedBy(std::int64_t tick) const {
     if (recordCount() == 0) return 0;
     return std::clamp(firstReaching(tick), 1, recordCount());
+}
+
+TimeIndex::Span TimeIndex::recordsIn(double fromTick, double toTick) const {
+    // Whole ticks outward: a record starting inside the span's last part
+    // tick is in, never out.
+    return {firstNotEndedBy(std::int64_t(std::floor(fromTick))),
+            firstNotEndedBy(std::int64_t(std::ceil(toTick)))};
 }
 
 std::size_t TimeIndex::storedBytes() const {

@@ -15,6 +15,10 @@ class TimeIndex {
   public:
     // Every record of `table` afresh (Open, inserts, deletes, undo).
     void rebuild(const RecordTable& table);
+    // Only the end of `table` changed: records were appended behind the
+    // ones indexed (recording, Add from file), at O(log n) each, or the last
+    // ones went, at no cost: no pass over the table.
+    void endChanged(const RecordTable& table);
     // The delay of `record` (1-based) is now `ticks`.
     void setDelay(int record, std::int64_t ticks);
 
@@ -34,6 +38,16 @@ class TimeIndex {
     // records a span of time [from, to) shows are firstNotEndedBy(from) up to
     // firstNotEndedBy(to); 0 without records, at most recordCount().
     int firstNotEndedBy(std::int64_t tick) const;
+
+    // The records a span of time [from, to) shows, first and last: every
+    // record whose time overlaps it and every one that passes in no time
+    // inside it (a few at its edges besides); {0, 0} without records. A
+    // pixel column drawn from these records hides none of them.
+    struct Span {
+        int first = 0;
+        int last = 0;
+    };
+    Span recordsIn(double fromTick, double toTick) const;
 
     // What the index holds, in bytes.
     std::size_t storedBytes() const;

@@ -73,6 +73,39 @@ std::optional<ValueEnvelope::Range> ValueEnvelope::range(const RecordTable& tabl
     return found;
 }
 
+std::array<std::optional<ValueEnvelope::Range>, kChannelCount> ValueEnvelope::ranges(
+    const RecordTable& table, int first, int last) const {
+    first = std::max(first, 1);
+    last = std::min(last, table.recordCount());
+    BlockRanges found;
+    found.fill(Range{kEmptyLowest, INT32_MIN});
+    auto take = [&found](std::size_t ch, std::int32_t lowest, std::int32_t highest) {
+        found[ch].lowest = std::min(found[ch].lowest, lowest);
+        found[ch].highest = std::max(found[ch].highest, highest);
+    };
+    int record = first;
+    while (record <= last) {
+        const bool blockStarts = (record - 1) % kBlockRecords == 0;
+        if (blockStarts && record + kBlockRecords - 1 <= last) {
+            const BlockRanges& block = blocks_[std::size_t((record - 1) / kBlockRecords)];
+            for (std::size_t ch = 0; ch < std::size_t(kChannelCount); ++ch)
+                take(ch, block[ch].lowest, block[ch].highest);
+            record += kBlockRecords;
+        } else {
+            const int to = std::min(last, ((record - 1) / kBlockRecords + 1) * kBlockRecords);
+            for (; record <= to; ++record) {
+                const RecordCells cells = table.record(record);
+                for (std::size_t ch = 0; ch < std::size_t(kChannelCount); ++ch)
+                    if (cells[ch] != kBlankCell) take(ch, cells[ch], cells[ch]);
+            }
+        }
+    }
+    std::array<std::optional<Range>, kChannelCount> result;
+    for (std::size_t ch = 0; ch < std::size_t(kChannelCount); ++ch)
+        if (found[ch].lowest != kEmptyLowest) result[ch] = found[ch];
+    return result;
+}
+
 std::size_t ValueEnvelope::storedBytes() const {
     return blocks_.capacity() * sizeof(BlockRanges);
 }

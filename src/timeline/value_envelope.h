@@ -34,6 +34,10 @@ class ValueEnvelope {
     // `channel` (1..8) over records first..last (1-based, inclusive); none
     // when no cell of them reads as a number.
     std::optional<Range> range(const RecordTable& table, int channel, int first, int last) const;
+    // All eight channels over records first..last at once, channel 1 first:
+    // the run's ragged ends are read a record at a time, not a cell.
+    std::array<std::optional<Range>, kChannelCount> ranges(const RecordTable& table, int first,
+                                                           int last) const;
 
     std::size_t storedBytes() const;
 

@@ -13,6 +13,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,7 @@
 #include "app/widgets/delay_field.h"
 #include "app/widgets/port_button.h"
 #include "app/widgets/record_view.h"
+#include "app/window_settings.h"
 #include "support/fake_port.h"
 #include "support/numbered_records.h"
 #include "support/scripted_dialogs.h"
@@ -45,11 +47,17 @@ struct WindowFixture {
     QString settingsFile = settingsDir.filePath(QStringLiteral("velmora.ini"));
     std::unique_ptr<MainWindow> window;
 
-    WindowFixture() {
+    std::unique_ptr<QSettings> settings() const {
+        return std::make_unique<QSettings>(settingsFile, QSettings::IniFormat);
+    }
+    std::optional<bool> rememberedTimeline() const { return rememberedTimelineShown(*settings()); }
+
+    // `timeline`: whether the timeline showed when the program last ran;
+    // none, as at a first start.
+    explicit WindowFixture(std::optional<bool> timeline = std::nullopt) {
+        if (timeline) rememberTimelineShown(*settings(), *timeline);
         WindowServices services;
-        services.settings = [this] {
-            return std::make_unique<QSettings>(settingsFile, QSettings::IniFormat);
-        };
+        services.settings = [this] { return settings(); };
         services.pacer = &pacer;
         services.dialogs = &dialogs;
         services.timeOfDay = [this] { return now; };

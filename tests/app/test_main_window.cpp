@@ -29,8 +29,9 @@ class MainWindowTest : public QObject {
   private slots:
     void init() { QLocale::setDefault(QLocale(QLocale::English)); }
 
+    // With the timeline hidden, the window is the one it always was.
     void startState() {
-        WindowFixture f;
+        WindowFixture f(false);
         MainWindow& w = *f.window;
         QCOMPARE(w.windowTitle(), QStringLiteral("Program obsługi Velmora"));
         QCOMPARE(w.pos(), QPoint(154, 109));
@@ -331,7 +332,7 @@ class MainWindowTest : public QObject {
     }
 
     void recorderToggle() {
-        WindowFixture f;
+        WindowFixture f(false);
         MainWindow& w = *f.window;
         w.toggleRecorderPanel();
         QCOMPARE(button(w, "recorderToggleButton")->text(), QStringLiteral("Pokaż rejestrator"));
@@ -350,7 +351,7 @@ class MainWindowTest : public QObject {
     // font as it is built, so the bar takes its height only once shown.
     void theHeightAtStartIsTheHeightAfterHidingTheRecorder() {
         QApplication::setFont(QFont(QStringLiteral("Sans Serif"), 9));  // as at the start
-        WindowFixture f;
+        WindowFixture f(false);
         MainWindow& w = *f.window;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));

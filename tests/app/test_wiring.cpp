@@ -20,6 +20,7 @@
 #include <QTimer>
 
 #include "app/about_box.h"
+#include "app/widgets/timeline_view.h"
 #include "app_fixture.h"
 #include "support/fake_board.h"
 
@@ -302,6 +303,27 @@ std::vector<Wire> wires() {
         {"recorder toggle", "recorderToggleButton", How::Click, {}, none, [](WindowFixture& f) {
              QCOMPARE(f.window->outerHeight(), 292);
          }});
+    // The timeline, shown at a first start: its item and key hide it (and
+    // the window shrinks to its old height); "Całość" fits the sequence in.
+    auto timelineHidden = [](WindowFixture& f) {
+        QVERIFY(!f.window->timelineShown());
+        QVERIFY(!f.window->menus().timelineAction->isChecked());
+        QCOMPARE(f.window->outerHeight(), 426);
+        QCOMPARE(f.rememberedTimeline(), std::optional<bool>(false));
+    };
+    w.push_back({"timeline menu", "timelineAction", How::Trigger, {}, none, timelineHidden});
+    w.push_back({"timeline key", "timelineAction", How::Key,
+                 QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_T), none, timelineHidden});
+    w.push_back({"timeline fit",
+                 "timelineFitButton",
+                 How::Click,
+                 {},
+                 [](WindowFixture& f) { f.window->recorderPanel().timeline().zoomAround(0, 8); },
+                 [](WindowFixture& f) {
+                     const TimelineView& view = f.window->recorderPanel().timeline();
+                     QCOMPARE(view.scale().originTick(), 0.0);
+                     QCOMPARE(view.scale().ticksPerPixel(), 3.0 / view.plotRect().width());
+                 }});
     auto board = std::make_shared<std::unique_ptr<FakeBoard>>();
     auto withBoard = [board](WindowFixture& f) {
         f.connect();

@@ -132,6 +132,20 @@ std::map<QString, Command> commands() {
           [](RecorderFixture& f) {
               f.recorder.replaceRecords({}, StepKind::Open, false, jawLimited());
           }}},
+        {"a keyframe dragged on the timeline",
+         {{StepKind::TimelineValue, 3},
+          none,
+          [](RecorderFixture& f) {
+              for (int value : {100, 95, 120}) f.recorder.dragRecordValue(2, 3, value);
+              f.recorder.endGesture();
+          }}},
+        {"a record's edge dragged on the timeline",
+         {{StepKind::TimelineDelay},
+          none,
+          [](RecorderFixture& f) {
+              for (int ticks : {9, 30, 12}) f.recorder.dragRecordDelay(2, ticks);
+              f.recorder.endGesture();
+          }}},
         {"a recording run",
          {{StepKind::Recording},
           [](RecorderFixture& f) {
@@ -285,6 +299,9 @@ class TestUndo : public QObject {
             f.recorder.undo();
             f.recorder.redo();
             f.recorder.changeChannelSettings(jawLimited());
+            f.recorder.dragRecordValue(1, 2, 95);
+            f.recorder.dragRecordDelay(1, 40);
+            f.recorder.endGesture();
             QCOMPARE(snapshot(f), playing);
             f.recorder.stop();
             checked = true;

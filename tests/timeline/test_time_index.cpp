@@ -87,6 +87,42 @@ class TestTimeIndex : public QObject {
         compare(index, table);
     }
 
+    // Records appended in runs (recording adds one at a time, a file many),
+    // onto an empty index and onto one past a power of two; a negative run
+    // takes records off the end.
+    void followsTheEnd_data() {
+        QTest::addColumn<int>("start");
+        QTest::addColumn<QList<int>>("runs");
+        QTest::newRow("one by one from none") << 0 << QList<int>(70, 1);
+        QTest::newRow("runs onto 65") << 65 << QList<int>{1, 2, 61, 130, 3};
+        QTest::newRow("one onto 1023") << 1023 << QList<int>{1, 1};
+        QTest::newRow("off the end and on again") << 130 << QList<int>{-1, -64, 3, -68, 40};
+    }
+    void followsTheEnd() {
+        QFETCH(int, start);
+        QFETCH(QList<int>, runs);
+        const RecordTable source = mixedTable(1100, 11);
+        // Records appended after some went are others than those that went.
+        int offset = 0;
+        RecordTable table;
+        for (int k = 1; k <= start; ++k) table.appendRecords({source.record(k)});
+        TimeIndex index;
+        index.rebuild(table);
+        for (int run : runs) {
+            if (run < 0) {
+                table.takeLastRecords(-run);
+                offset += 5;
+            } else {
+                std::vector<RecordCells> more;
+                for (int k = table.recordCount() + 1; k <= table.recordCount() + run; ++k)
+                    more.push_back(source.record(k + offset));
+                table.appendRecords(more);
+            }
+            index.endChanged(table);
+            compare(index, table);
+        }
+    }
+
     // The index holds 8 bytes a record: the delays stay the table's.
     void holdsEightBytesARecord() {
         const RecordTable table = mixedTable(10000, 9);

@@ -5,6 +5,8 @@
 
 #include <random>
 
+#include "timeline/time_index.h"
+#include "timeline/time_scale.h"
 #include "timeline/value_envelope.h"
 #include "timeline_tables.h"
 
@@ -44,10 +46,14 @@ void compareRuns(const ValueEnvelope& envelope, const RecordTable& table, unsign
         const int b = int(random() % unsigned(count)) + 1;
         runs.push_back({std::min(a, b), std::max(a, b)});
     }
-    for (const auto& [first, last] : runs)
-        for (int channel = 1; channel <= 8; ++channel)
+    for (const auto& [first, last] : runs) {
+        const auto all = envelope.ranges(table, first, last);
+        for (int channel = 1; channel <= 8; ++channel) {
             QCOMPARE(envelope.range(table, channel, first, last),
                      plainRange(table, channel, first, last));
+            QCOMPARE(all[std::size_t(channel - 1)], plainRange(table, channel, first, last));
+        }
+    }
 }
 
 }  // namespace
@@ -90,6 +96,57 @@ class TestValueEnvelope : public QObject {
         table.removeRecord(1);
         envelope.rebuildFrom(table, 1);
         compareRuns(envelope, table, 4);
+    }
+
+    // Drawn as pixel columns, a channel's extremes over the records a
+    // column shows contain the value of every record whose time touches the
+    // column, also those that pass in no time: nothing is hidden by the zoom.
+    void columnsHoldEveryValueTheyCover_data() {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<double>("zoom");     // over "fit all"
+        QTest::addColumn<bool>("everyTick");  // every delay 1: a record starts at every tick
+        QTest::newRow("a thousand records in 97 columns") << 1000 << 97 << 1.0 << false;
+        QTest::newRow("fewer records than columns") << 40 << 500 << 1.0 << false;
+        QTest::newRow("zoomed in, columns within a tick") << 300 << 200 << 5000.0 << false;
+        QTest::newRow("zoomed in part way") << 3000 << 311 << 7.3 << false;
+        QTest::newRow("a record at every tick, 2.5 ticks a column") << 1000 << 400 << 1.0 << true;
+    }
+    void columnsHoldEveryValueTheyCover() {
+        QFETCH(int, count);
+        QFETCH(int, width);
+        QFETCH(double, zoom);
+        QFETCH(bool, everyTick);
+        RecordTable table = mixedTable(count, unsigned(count * 7 + width));
+        if (everyTick)
+            for (int record = 1; record <= count; ++record) table.write(record, kDelayColumn, 1);
+        TimeIndex index;
+        index.rebuild(table);
+        ValueEnvelope envelope;
+        envelope.rebuild(table);
+        TimeScale scale;
+        scale.fitAll(index.totalTicks(), width);
+        scale.zoomAround(width / 3.0, zoom, index.totalTicks(), width);
+        for (int x = 0; x < width; ++x) {
+            const double from = scale.tickAt(x);
+            const double to = scale.tickAt(x + 1);
+            const TimeIndex::Span span = index.recordsIn(from, to);
+            for (int record = 1; record <= count; ++record) {
+                const double start = double(index.startTick(record));
+                const double end = double(index.startTick(record + 1));
+                const bool touches = start < to && (end > from || (start == end && start >= from));
+                if (!touches) continue;
+                QVERIFY2(span.first <= record && record <= span.last,
+                         qPrintable(QStringLiteral("record %1, column %2").arg(record).arg(x)));
+                const auto ranges = envelope.ranges(table, span.first, span.last);
+                for (int channel = 1; channel <= 8; ++channel) {
+                    const std::int32_t value = table.cell(record, channel);
+                    if (value == kBlankCell) continue;
+                    const auto& range = ranges[std::size_t(channel - 1)];
+                    QVERIFY(range && range->lowest <= value && value <= range->highest);
+                }
+            }
+        }
     }
 };
 

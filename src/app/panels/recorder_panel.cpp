@@ -13,11 +13,18 @@
 #include "app/widgets/pictures.h"
 #include "app/widgets/placement.h"
 #include "app/widgets/record_view.h"
+#include "app/widgets/timeline_view.h"
 #include "recorder/record_table_model.h"
 
 namespace velmora {
 
 namespace {
+
+// The panel as it always was, the timeline hidden; shown, it goes below.
+constexpr int kPanelWidth = 623;
+constexpr int kPanelHeight = 131;
+constexpr int kTimelineTop = 126;
+constexpr int kTimelineGap = kTimelineTop + TimelineView::kHeight + 5 - kPanelHeight;
 
 QPushButton* pictureButton(QWidget* parent, const QString& objectName, Picture picture,
                            const QString& hint, int x, int y, int width, int height) {
@@ -58,6 +65,10 @@ RecorderPanel::RecorderPanel(QWidget* parent, RecordGrid& grid)
     connect(model_.get(), &QAbstractItemModel::rowsInserted, this, rehighlight);
     connect(model_.get(), &QAbstractItemModel::rowsRemoved, this, rehighlight);
     connect(model_.get(), &QAbstractItemModel::modelReset, this, rehighlight);
+
+    timeline_ =
+        place(new TimelineView(this, grid_, *model_), 8, kTimelineTop, 607, TimelineView::kHeight);
+    timeline_->hide();
 
     newButton_ =
         editButton(this, QStringLiteral("newButton"), QString(), QStringLiteral("Ctrl+N"), 444, 74);
@@ -102,6 +113,25 @@ RecorderPanel::RecorderPanel(QWidget* parent, RecordGrid& grid)
     connect(recordView_, &RecordView::rowReleased, this, &RecorderPanel::rowReleased);
     connect(recordView_, &RecordView::rowKeyMoved, this, &RecorderPanel::rowKeyMoved);
     connect(recordView_, &RecordView::popupRequested, this, &RecorderPanel::popupRequested);
+    // A press on the timeline is a press on its record's row.
+    connect(timeline_, &TimelineView::recordPressed, this, &RecorderPanel::rowPressed);
+    connect(timeline_, &TimelineView::recordReleased, this, &RecorderPanel::rowReleased);
+    connect(timeline_, &TimelineView::valueDragged, this, &RecorderPanel::valueDragged);
+    connect(timeline_, &TimelineView::delayDragged, this, &RecorderPanel::delayDragged);
+    connect(timeline_, &TimelineView::dragEnded, this, &RecorderPanel::dragEnded);
+}
+
+int RecorderPanel::timelineHeight() {
+    return kTimelineGap;
+}
+
+void RecorderPanel::setTimelineShown(bool shown) {
+    timeline_->setVisible(shown);
+    resize(kPanelWidth, kPanelHeight + (shown ? kTimelineGap : 0));
+}
+
+bool RecorderPanel::timelineShown() const {
+    return !timeline_->isHidden();
 }
 
 void RecorderPanel::changeEvent(QEvent* event) {

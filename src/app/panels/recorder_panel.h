@@ -18,6 +18,7 @@ namespace velmora {
 class DelayField;
 class RecordTableModel;
 class RecordView;
+class TimelineView;
 
 // "Rejestrator ruchów": the record table, the editing buttons, the five
 // transport buttons, the delay field, the loop box and the record count.
@@ -30,6 +31,12 @@ class RecorderPanel : public QGroupBox {
 
     RecorderPanel(QWidget* parent, RecordGrid& grid);
     ~RecorderPanel() override;
+
+    // "Oś czasu", under the table: shown, the panel is this much taller.
+    TimelineView& timeline() const { return *timeline_; }
+    void setTimelineShown(bool shown);
+    bool timelineShown() const;
+    static int timelineHeight();
 
     // Runs `command` whenever `button` is clicked.
     void onClicked(Button button, std::function<void()> command);
@@ -66,6 +73,12 @@ class RecorderPanel : public QGroupBox {
     void rowKeyMoved(int row);
     // A right click on the table, at this point of the screen.
     void popupRequested(const QPoint& globalPos);
+    // The timeline's drags: a keyframe to a value, a record's right edge to
+    // a delay, and the drag's end. (Its presses are rowPressed and
+    // rowReleased, as on the table.)
+    void valueDragged(int record, int channel, int value);
+    void delayDragged(int record, int ticks);
+    void dragEnded();
 
   protected:
     void changeEvent(QEvent* event) override;
@@ -78,6 +91,7 @@ class RecorderPanel : public QGroupBox {
     RecordGrid& grid_;
     std::unique_ptr<RecordTableModel> model_;
     RecordView* recordView_ = nullptr;
+    TimelineView* timeline_ = nullptr;
     QPushButton* newButton_ = nullptr;
     QPushButton* deleteButton_ = nullptr;
     QPushButton* copyButton_ = nullptr;

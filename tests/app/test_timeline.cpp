@@ -1,0 +1,450 @@
+// The timeline under the record table: shown at a first start and
+// remembered, a click on it as a click on the record's row, its drags as one
+// step of undo each and none while a loop runs, and its picture of the table
+// after every kind of change.
+#include <QAction>
+#include <QImage>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWheelEvent>
+
+#include "app/widgets/timeline_view.h"
+#include "app/window_settings.h"
+#include "app_fixture.h"
+
+using namespace velmora;
+using namespace velmora::test;
+
+namespace {
+
+TimelineView& timeline(MainWindow& w) {
+    return w.recorderPanel().timeline();
+}
+
+// Records 1..n with delays 1, 2, 3, ... so that each lasts a different time.
+void fillGrowingDelays(MainWindow& w, int n) {
+    std::vector<RecordCells> records = numberedRecords(n, 1);
+    for (int k = 1; k <= n; ++k) records[std::size_t(k - 1)][kDelayCell] = k;
+    w.recorder().appendRecords(std::move(records));
+    w.recorder().markSaved();
+}
+
+// The middle of record `record` on the lane of `channel`, or on the ruler
+// for channel 0.
+QPoint middleOf(const TimelineView& view, int record, int channel) {
+    const int x0 = view.keyframePoint(record, 1).x();
+    const int x1 = view.recordEndX(record);
+    const int y = channel == 0 ? 6 : view.plotRect().top() + 16 + (channel - 1) * 20 + 2;
+    return QPoint((x0 + x1) / 2, y);
+}
+
+void drag(TimelineView& view, QPoint from, QPoint to) {
+    QTest::mousePress(&view, Qt::LeftButton, {}, from);
+    QTest::mouseMove(&view, (from + to) / 2);
+    QTest::mouseMove(&view, to);
+    QTest::mouseRelease(&view, Qt::LeftButton, {}, to);
+}
+
+// The index and the envelope as a fresh build from the table makes them.
+void compareWithFresh(MainWindow& w) {
+    const RecordTable& table = w.recorder().table();
+    const TimelineView& view = timeline(w);
+    TimeIndex fresh;
+    fresh.rebuild(table);
+    QCOMPARE(view.timeIndex().recordCount(), table.recordCount());
+    for (int k = 1; k <= table.recordCount() + 1; ++k)
+        QCOMPARE(view.timeIndex().startTick(k), fresh.startTick(k));
+    ValueEnvelope envelope;
+    envelope.rebuild(table);
+    for (int channel = 1; channel <= 8; ++channel)
+        for (int first = 1; first <= table.recordCount(); first += 3)
+            QCOMPARE(view.envelope().range(table, channel, first, table.recordCount()),
+                     envelope.range(table, channel, first, table.recordCount()));
+}
+
+}  // namespace
+
+class TimelineTest : public QObject {
+    Q_OBJECT
+  private:
+    QTemporaryDir settingsDir_;
+
+  private slots:
+    void initTestCase() {
+        // The user's own settings are never read or written here.
+        QVERIFY(settingsDir_.isValid());
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir_.path());
+        QCoreApplication::setOrganizationName(QStringLiteral("Velmora"));
+        QCoreApplication::setApplicationName(QStringLiteral("Velmora"));
+    }
+
+    // Shown at a first start, the window taller by it; the item hides it,
+    // the window is then as it always was, and the choice is kept for the
+    // next start. The recorder toggle takes the timeline with it.
+    void shownAtFirstAndRemembered() {
+        WindowFixture f;
+        MainWindow& w = *f.window;
+        const int tall = 426 + RecorderPanel::timelineHeight();
+        QVERIFY(w.timelineShown());
+        QVERIFY(w.menus().timelineAction->isCheckable());
+        QVERIFY(w.menus().timelineAction->isChecked());
+        QVERIFY(!timeline(w).isHidden());
+        QCOMPARE(w.outerHeight(), tall);
+        QCOMPARE(w.recorderPanel().height(), 131 + RecorderPanel::timelineHeight());
+        QVERIFY(w.recorderPanel().geometry().bottom() < w.centralWidget()->height());
+        w.toggleRecorderPanel();
+        QCOMPARE(w.outerHeight(), 292);
+        w.toggleRecorderPanel();
+        QCOMPARE(w.outerHeight(), tall);
+
+        w.menus().timelineAction->trigger();
+        QVERIFY(timeline(w).isHidden());
+        QCOMPARE(w.outerHeight(), 426);
+        QCOMPARE(w.centralWidget()->size(), QSize(624, 380));
+        QCOMPARE(w.recorderPanel().size(), QSize(623, 131));
+        QCOMPARE(f.rememberedTimeline(), std::optional<bool>(false));
+        // Hidden with the recorder, the item still hides and shows it.
+        w.toggleRecorderPanel();
+        w.menus().timelineAction->trigger();
+        QCOMPARE(w.outerHeight(), 292);
+        w.toggleRecorderPanel();
+        QCOMPARE(w.outerHeight(), tall);
+
+        WindowFixture hidden(false);
+        QVERIFY(!hidden.window->timelineShown());
+        QVERIFY(!hidden.window->menus().timelineAction->isChecked());
+        QCOMPARE(hidden.window->outerHeight(), 426);
+        hidden.window->menus().timelineAction->trigger();
+        QCOMPARE(hidden.rememberedTimeline(), std::optional<bool>(true));
+        QCOMPARE(hidden.window->outerHeight(), tall);
+    }
+
+    // The choice goes into the settings and comes back from them.
+    void theSettingsKeepTheChoice() {
+        QTemporaryDir dir;
+        QSettings settings(dir.filePath(QStringLiteral("velmora.ini")), QSettings::IniFormat);
+        QCOMPARE(rememberedTimelineShown(settings), std::nullopt);
+        rememberTimelineShown(settings, false);
+        QCOMPARE(rememberedTimelineShown(settings), std::optional<bool>(false));
+        rememberTimelineShown(settings, true);
+        QCOMPARE(rememberedTimelineShown(settings), std::optional<bool>(true));
+    }
+
+    // A press and release on a lane or the ruler does what the same on the
+    // record's row does: the record current, loaded into the sliders and
+    // the delay field, its frame sent.
+    void aClickIsAClickOnTheRow_data() {
+        QTest::addColumn<int>("record");
+        QTest::addColumn<int>("channel");  // 0: the ruler
+        QTest::newRow("ruler, record 3") << 3 << 0;
+        QTest::newRow("lane 1, record 5") << 5 << 1;
+        QTest::newRow("lane 8, the last record") << 6 << 8;
+    }
+    void aClickIsAClickOnTheRow() {
+        QFETCH(int, record);
+        QFETCH(int, channel);
+        WindowFixture byRow;
+        WindowFixture byTimeline;
+        for (WindowFixture* f : {&byRow, &byTimeline}) {
+            fillGrowingDelays(*f->window, 6);
+            recBox(*f->window, 2)->setChecked(true);
+            f->connect();
+            f->takeWritten();
+        }
+        byRow.window->recorder().grid().userPress(record);
+        byRow.window->recorder().grid().userRelease();
+        TimelineView& view = timeline(*byTimeline.window);
+        const QPoint at = middleOf(view, record, channel);
+        QTest::mousePress(&view, Qt::LeftButton, {}, at);
+        QCOMPARE(byTimeline.window->recorder().grid().row(), record);
+        QTest::mouseRelease(&view, Qt::LeftButton, {}, at);
+
+        QCOMPARE(byTimeline.window->recorder().grid().row(), record);
+        QCOMPARE(delayField(*byTimeline.window)->value(), record);
+        QCOMPARE(byTimeline.window->liveSliders().sliderValues(),
+                 byRow.window->liveSliders().sliderValues());
+        const auto sent = byTimeline.takeWritten();
+        QVERIFY(!sent.empty());
+        QCOMPARE(sent, byRow.takeWritten());
+        QCOMPARE(byTimeline.window->recorder().undoStep(), byRow.window->recorder().undoStep());
+        view.catchUp();
+        QCOMPARE(view.shownRecord(), record);
+    }
+
+    // A keyframe dragged: the channel of that record takes the value under
+    // the mouse, kept within the channel's limits (or the sliders' range);
+    // the slider and the servo follow at every move; the drag is one step.
+    void aKeyframeDragIsOneStep_data() {
+        QTest::addColumn<int>("channel");
+        QTest::addColumn<int>("lanesUp");   // how far up to drag, in lanes' heights
+        QTest::addColumn<int>("highest");   // the channel's upper limit, 0 for none
+        QTest::addColumn<int>("expected");  // 0: the value under the mouse
+        QTest::newRow("within the lane") << 3 << 0 << 0 << 0;
+        QTest::newRow("far up: the sliders' top") << 2 << 3 << 0 << 220;
+        QTest::newRow("far up: the upper limit") << 4 << 3 << 180 << 180;
+        QTest::newRow("far down: the sliders' bottom") << 8 << -3 << 0 << 90;
+    }
+    void aKeyframeDragIsOneStep() {
+        QFETCH(int, channel);
+        QFETCH(int, lanesUp);
+        QFETCH(int, highest);
+        QFETCH(int, expected);
+        WindowFixture f;
+        MainWindow& w = *f.window;
+        fillGrowingDelays(w, 6);
+        if (highest) {
+            ChannelSettings settings = w.recorder().channelSettings();
+            settings[std::size_t(channel - 1)].highest = highest;
+            w.recorder().changeChannelSettings(settings);
+        }
+        recBox(w, channel)->setChecked(true);  // its write-back must not split the step
+        f.connect();
+        TimelineView& view = timeline(w);
+        const int record = 4;
+        const int before = w.recorder().table().cell(record, channel);
+        const auto stepBefore = w.recorder().undoStep();
+        const QPoint from = view.keyframePoint(record, channel);
+        const QPoint to = lanesUp == 0 ? from + QPoint(1, 4) : from - QPoint(0, lanesUp * 20);
+        if (expected == 0) expected = view.valueAt(channel, to.y());
+        QVERIFY(expected != before);
+
+        f.takeWritten();
+        QTest::mousePress(&view, Qt::LeftButton, {}, from);
+        QCOMPARE(w.recorder().grid().row(), record);  // loaded at the press
+        QTest::mouseMove(&view, to);
+        QCOMPARE(w.recorder().table().cell(record, channel), expected);
+        QCOMPARE(w.liveSliders().sliderValues()[std::size_t(channel - 1)], expected);
+        QVERIFY(!f.takeWritten().empty());  // the servo follows while dragging
+        QTest::mouseMove(&view, (from + to) / 2);
+        QTest::mouseMove(&view, to);
+        QTest::mouseRelease(&view, Qt::LeftButton, {}, to);
+        QCOMPARE(w.recorder().table().cell(record, channel), expected);
+        QCOMPARE(w.recorder().undoStep(),
+                 std::optional<StepId>(StepId{StepKind::TimelineValue, channel}));
+
+        w.undo();
+        QCOMPARE(w.recorder().table().cell(record, channel), before);
+        QCOMPARE(w.recorder().undoStep(), stepBefore);
+        w.redo();
+        QCOMPARE(w.recorder().table().cell(record, channel), expected);
+    }
+
+    // A record's right edge dragged: its delay in whole ticks, 1 to 65000,
+    // the delay field following; one step.
+    void anEdgeDragIsOneStep_data() {
+        QTest::addColumn<double>("ticks");  // how far right the edge goes
+        QTest::addColumn<int>("expected");  // the delay of record 3 (it was 3)
+        QTest::newRow("longer by 2 ticks") << 2.0 << 5;
+        QTest::newRow("shorter by 1 tick") << -1.0 << 2;
+        QTest::newRow("not below 1 tick") << -10.0 << 1;
+    }
+    void anEdgeDragIsOneStep() {
+        QFETCH(double, ticks);
+        QFETCH(int, expected);
+        WindowFixture f;
+        MainWindow& w = *f.window;
+        fillGrowingDelays(w, 6);
+        TimelineView& view = timeline(w);
+        const auto stepBefore = w.recorder().undoStep();
+        const QPoint from(view.recordEndX(3), 6);  // on the ruler: no keyframe there
+        const int pixels = int(std::lround(ticks / view.scale().ticksPerPixel()));
+        drag(view, from, from + QPoint(pixels, 0));
+        QCOMPARE(w.recorder().table().cell(3, kDelayColumn), expected);
+        QCOMPARE(delayField(w)->value(), expected);
+        QCOMPARE(w.recorder().grid().row(), 3);
+        QCOMPARE(view.timeIndex().startTick(4), 1 + 2 + expected);
+        QCOMPARE(w.recorder().undoStep(), std::optional<StepId>(StepId{StepKind::TimelineDelay}));
+        w.undo();
+        QCOMPARE(w.recorder().table().cell(3, kDelayColumn), 3);
+        QCOMPARE(w.recorder().undoStep(), stepBefore);
+        // The longest delay the field takes is the longest a drag makes.
+        w.recorder().dragRecordDelay(3, 70000);
+        w.recorder().endGesture();
+        QCOMPARE(w.recorder().table().cell(3, kDelayColumn), 65000);
+    }
+
+    // While a loop runs the table holds still: neither drag writes, no step
+    // is made; the playhead follows the record played.
+    void nothingChangesDuringALoop() {
+        WindowFixture f;
+        MainWindow& w = *f.window;
+        fillGrowingDelays(w, 6);
+        TimelineView& view = timeline(w);
+        const std::vector<RecordCells> before = [&] {
+            std::vector<RecordCells> all;
+            for (int k = 1; k <= 6; ++k) all.push_back(w.recorder().table().record(k));
+            return all;
+        }();
+        const auto stepBefore = w.recorder().undoStep();
+        QVERIFY(!view.playing());
+        duringPlayback(f, 4, [&] {
+            QVERIFY(view.playing());
+            view.catchUp();
+            QCOMPARE(view.shownRecord(), 4);
+            const QPoint key = view.keyframePoint(2, 5);
+            drag(view, key, key - QPoint(0, 10));
+            const QPoint edge(view.recordEndX(2), 6);
+            drag(view, edge, edge + QPoint(30, 0));
+            w.recorder().dragRecordValue(2, 5, 100);
+            w.recorder().dragRecordDelay(2, 50);
+        });
+        QVERIFY(!view.playing());
+        for (int k = 1; k <= 6; ++k)
+            QCOMPARE(w.recorder().table().record(k), before[std::size_t(k - 1)]);
+        QCOMPARE(w.recorder().undoStep(), stepBefore);
+    }
+
+    // Every change of the table reaches the timeline: what it keeps is what
+    // a fresh look at the table finds.
+    void followsTheTable_data() {
+        QTest::addColumn<QString>("change");
+        for (const char* change :
+             {"new", "delete first", "delete last", "paste", "delay field", "slider", "undo",
+              "redo", "open", "delete all", "add from file", "recording"})
+            QTest::newRow(change) << QString::fromLatin1(change);
+    }
+    void followsTheTable() {
+        QFETCH(QString, change);
+        WindowFixture f;
+        MainWindow& w = *f.window;
+        fillGrowingDelays(w, 70);
+        Recorder& r = w.recorder();
+        r.grid().setRow(5);
+        if (change == QLatin1String("new")) {
+            delayField(w)->setValue(40);
+            r.endGesture();
+            w.newRecord();
+        } else if (change == QLatin1String("delete first")) {
+            r.grid().setRow(1);
+            w.deleteRecord();
+        } else if (change == QLatin1String("delete last")) {
+            r.grid().setRow(70);
+            w.deleteRecord();
+        } else if (change == QLatin1String("paste")) {
+            w.copyRecord();
+            w.pasteRecord();
+        } else if (change == QLatin1String("delay field")) {
+            delayField(w)->setValue(900);
+        } else if (change == QLatin1String("slider")) {
+            recBox(w, 3)->setChecked(true);
+            w.liveSliders().move(3, 95);
+        } else if (change == QLatin1String("undo") || change == QLatin1String("redo")) {
+            w.deleteRecord();
+            r.grid().setRow(60);
+            w.deleteRecord();
+            w.undo();
+            w.undo();
+            if (change == QLatin1String("redo")) w.redo();
+        } else if (change == QLatin1String("open")) {
+            r.replaceRecords(numberedRecords(9, 7), StepKind::Open);
+        } else if (change == QLatin1String("delete all")) {
+            w.deleteAllRecords();
+        } else if (change == QLatin1String("add from file")) {
+            r.appendRecords(numberedRecords(130, 3));
+        } else if (change == QLatin1String("recording")) {
+            r.grid().setRow(70);
+            f.pacer.at(f.pacer.tickCount() + 200, [&w] { w.stop(); });
+            w.record();
+            QVERIFY(r.recordCount() > 70);
+        }
+        compareWithFresh(w);
+        QCOMPARE(timeline(w).scale().ticksPerPixel(),
+                 std::max<double>(double(timeline(w).timeIndex().totalTicks()), 1.0) /
+                     timeline(w).plotRect().width());
+    }
+
+    // Ctrl+wheel zooms around the mouse: the moment under it stays there;
+    // the wheel scrolls. With the whole sequence in view the wheel cannot
+    // scroll, and the view keeps fitting the sequence as it grows.
+    void theWheelZoomsAndScrolls() {
+        WindowFixture f;
+        MainWindow& w = *f.window;
+        fillGrowingDelays(w, 60);
+        TimelineView& view = timeline(w);
+        auto wheel = [&view](QPoint at, int angle, Qt::KeyboardModifiers modifiers) {
+            QWheelEvent event(at, view.mapToGlobal(at), QPoint(), QPoint(0, angle), Qt::NoButton,
+                              modifiers, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(&view, &event);
+        };
+        const QPoint at(view.plotRect().left() + 300, 40);
+        wheel(at, -120, Qt::NoModifier);
+        w.recorder().appendRecords(numberedRecords(10, 100));
+        QCOMPARE(view.scale().originTick(), 0.0);
+        QCOMPARE(view.scale().ticksPerPixel(), (1830.0 + 1000.0) / view.plotRect().width());
+
+        const double under = view.scale().tickAt(300);
+        const double before = view.scale().ticksPerPixel();
+        wheel(at, 240, Qt::ControlModifier);
+        QCOMPARE(view.scale().ticksPerPixel(), before / (1.25 * 1.25));
+        QCOMPARE(view.scale().tickAt(300), under);
+        const double origin = view.scale().originTick();
+        wheel(at, -120, Qt::NoModifier);
+        QVERIFY(view.scale().originTick() > origin);
+        // Zoomed in, the view no longer follows the table's growth.
+        const double zoomed = view.scale().ticksPerPixel();
+        w.recorder().appendRecords(numberedRecords(10, 100));
+        QCOMPARE(view.scale().ticksPerPixel(), zoomed);
+    }
+
+    // A value beyond its lane's range shows red, on its own lane only:
+    // record by record and, a million records fitted in, as its column's
+    // extremes, where one record among thousands must not vanish.
+    void aValueBeyondTheLimitsShowsRed_data() {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("value");
+        QTest::newRow("records apart, within") << 6 << 200;
+        QTest::newRow("records apart, above") << 6 << 240;
+        QTest::newRow("records apart, below") << 6 << 60;
+        QTest::newRow("columns, within") << 200000 << 200;
+        QTest::newRow("columns, above") << 200000 << 240;
+    }
+    void aValueBeyondTheLimitsShowsRed() {
+        QFETCH(int, count);
+        QFETCH(int, value);
+        WindowFixture f;
+        MainWindow& w = *f.window;
+        std::vector<RecordCells> records = numberedRecords(std::min(count, 10), 1);
+        records.resize(std::size_t(count), records.back());
+        records[std::size_t(count / 2)][1] = value;  // channel 2
+        w.recorder().appendRecords(std::move(records));
+        TimelineView& view = timeline(w);
+        QImage image(view.size(), QImage::Format_RGB32);
+        view.render(&image);
+        auto redRows = [&](int channel) {
+            int red = 0;
+            const int top = view.plotRect().top() + 16 + (channel - 1) * 20;
+            for (int y = top; y < top + 20; ++y)
+                for (int x = view.plotRect().left(); x <= view.plotRect().right(); ++x) {
+                    const QRgb pixel = image.pixel(x, y);
+                    red += qRed(pixel) > 180 && qGreen(pixel) < 60 && qBlue(pixel) < 60;
+                }
+            return red;
+        };
+        const bool beyond = value > 220 || value < 90;
+        QCOMPARE(redRows(2) > 0, beyond);
+        QCOMPARE(redRows(1), 0);
+        QCOMPARE(redRows(3), 0);
+    }
+
+    // The lanes carry the channels' names and follow their limits.
+    void lanesFollowTheChannelSettings() {
+        WindowFixture f;
+        MainWindow& w = *f.window;
+        TimelineView& view = timeline(w);
+        const double top = view.valueY(1, 220);
+        QCOMPARE(view.valueY(1, 90) - top, 16.0);
+        ChannelSettings settings = w.recorder().channelSettings();
+        settings[0].lowest = 120;
+        settings[0].highest = 160;
+        w.recorder().changeChannelSettings(settings);
+        QCOMPARE(view.valueY(1, 160), top);
+        QCOMPARE(view.valueY(1, 200), top);  // beyond a limit: at the edge
+        QCOMPARE(view.valueY(1, 120), top + 16);
+        w.undo();
+        QCOMPARE(view.valueY(1, 160), top + 16.0 * 60 / 130);
+    }
+};
+
+QTEST_MAIN(TimelineTest)
+#include "test_timeline.moc"
