@@ -261,7 +261,7 @@ class CsvCommandsTest : public QObject {
         MainWindow& w = *f.window;
         const MainMenus& m = w.menus();
         const QList<QAction*> items = m.fileMenu->actions();
-        QCOMPARE(items.size(), 10);
+        QCOMPARE(items.size(), 11);
         QCOMPARE(items[0], m.openAction);
         QCOMPARE(items[1], m.recentMenu->menuAction());
         QCOMPARE(items[2], m.saveAsAction);
@@ -269,9 +269,10 @@ class CsvCommandsTest : public QObject {
         QCOMPARE(items[4], m.importCsvAction);
         QCOMPARE(items[5], m.exportCsvAction);
         QVERIFY(items[6]->isSeparator());
-        QCOMPARE(items[7], m.languageMenu->menuAction());
-        QVERIFY(items[8]->isSeparator());
-        QCOMPARE(items[9], m.exitAction);
+        QCOMPARE(items[7], m.timelineAction);
+        QCOMPARE(items[8], m.languageMenu->menuAction());
+        QVERIFY(items[9]->isSeparator());
+        QCOMPARE(items[10], m.exitAction);
         QCOMPARE(m.importCsvAction->text(), QStringLiteral("Importuj CSV..."));
         QCOMPARE(m.exportCsvAction->text(), QStringLiteral("Eksportuj CSV..."));
 
