@@ -13,22 +13,12 @@
 #include <sys/resource.h>
 
 #include "app_fixture.h"
+#include "support/file_bytes.h"
 
 using namespace velmora;
 using namespace velmora::test;
 
 namespace {
-
-QByteArray contents(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeFile(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
 
 std::vector<RecordCells> recordsOf(const MainWindow& w) {
     std::vector<RecordCells> out;
@@ -72,7 +62,7 @@ class CsvCommandsTest : public QObject {
             QVERIFY(!w.recorder().modified());
             exported = recordsOf(w);
         }
-        QCOMPARE(contents(path),
+        QCOMPARE(fileContents(path),
                  QByteArray("Record,Szczęka,CH2,CH3,CH4,\"Oko, lewe\",CH6,CH7,CH8,Delay\n"
                             "1,111,112,113,114,115,116,117,118,1\n"
                             "2,121,122,123,124,125,126,127,128,1\n"
@@ -229,7 +219,7 @@ class CsvCommandsTest : public QObject {
                                 "dozwolony rozmiar")
                      .arg(path));
         QCOMPARE(f.dialogs.messages[0].caption, QStringLiteral("Błąd"));
-        QCOMPARE(contents(path), old);
+        QCOMPARE(fileContents(path), old);
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"pokaz.csv"});
     }
 

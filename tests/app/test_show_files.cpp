@@ -13,6 +13,7 @@
 #include "app/command_line.h"
 #include "app/recent_files.h"
 #include "app_fixture.h"
+#include "support/file_bytes.h"
 
 using namespace velmora;
 using namespace velmora::test;
@@ -21,15 +22,10 @@ namespace {
 
 const QString kProgram = QStringLiteral("Program obsługi Velmora");
 
-QByteArray contents(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes) {
+// `bytes` as the file `name` in `dir`; its path.
+QString writeFileIn(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes) {
     const QString path = dir.filePath(name);
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly)) file.write(bytes);
+    writeFile(path, bytes);
     return path;
 }
 
@@ -108,7 +104,7 @@ class ShowFilesTest : public QObject {
             QVERIFY(f.dialogs.messages.empty());
             QVERIFY(!w.recorder().modified());
         }
-        QVERIFY(contents(path).startsWith("{"));
+        QVERIFY(fileContents(path).startsWith("{"));
 
         WindowFixture f;
         MainWindow& w = *f.window;
@@ -132,7 +128,7 @@ class ShowFilesTest : public QObject {
     // channels' settings, which belong to the servos.
     void unknownMembersSurviveASave() {
         QTemporaryDir dir;
-        const QString show = writeFile(dir, QStringLiteral("later.vshow"), kShowWithUnknowns);
+        const QString show = writeFileIn(dir, QStringLiteral("later.vshow"), kShowWithUnknowns);
         WindowFixture f;
         MainWindow& w = *f.window;
         f.dialogs.fileNames.push_back(show);
@@ -145,7 +141,7 @@ class ShowFilesTest : public QObject {
         const QString again = dir.filePath(QStringLiteral("again.vshow"));
         f.dialogs.fileNames.push_back(again);
         w.saveSequenceAs();
-        const QByteArray text = contents(again);
+        const QByteArray text = fileContents(again);
         QVERIFY2(text.contains(R"("timeline": {"tracks": [1, 2]})"), text.constData());
         QVERIFY2(text.contains(R"("colour": "red")"), text.constData());
         QVERIFY(text.contains("\"loop\": true"));
@@ -166,13 +162,13 @@ class ShowFilesTest : public QObject {
         w.saveSequenceAs();
         QCOMPARE(f.dialogs.saveOffers.back().selected, 0);
         QVERIFY(f.dialogs.messages.empty());
-        QCOMPARE(contents(dir.filePath(QStringLiteral("plain.vlm"))).size(), 10);
+        QCOMPARE(fileContents(dir.filePath(QStringLiteral("plain.vlm"))).size(), 10);
     }
 
     // "Dodaj z pliku" takes a show's records and nothing else.
     void addFromShowTakesRecordsOnly() {
         QTemporaryDir dir;
-        const QString show = writeFile(dir, QStringLiteral("later.vshow"), kShowWithUnknowns);
+        const QString show = writeFileIn(dir, QStringLiteral("later.vshow"), kShowWithUnknowns);
         WindowFixture f;
         MainWindow& w = *f.window;
         fillRecords(w, 2);
@@ -257,7 +253,7 @@ class ShowFilesTest : public QObject {
         QFETCH(bool, written);
         QFETCH(bool, asShow);
         QTemporaryDir dir;
-        const QString path = writeFile(dir, name, "old");
+        const QString path = writeFileIn(dir, name, "old");
         WindowFixture f;
         MainWindow& w = *f.window;
         fillRecords(w, 1);
@@ -275,7 +271,7 @@ class ShowFilesTest : public QObject {
                 QVERIFY2(text.contains(QString::fromUtf8(lost)), lost);
             QVERIFY(!text.contains(QStringLiteral("największych zmian")));
         }
-        const QByteArray now = contents(path);
+        const QByteArray now = fileContents(path);
         if (!written) {
             QCOMPARE(now, QByteArray("old"));
             QVERIFY(w.recorder().modified());
@@ -329,7 +325,7 @@ class ShowFilesTest : public QObject {
         QFETCH(QString, where);
         QTemporaryDir dir;
         const QString good = dir.filePath(QStringLiteral("good.vshow"));
-        const QString bad = writeFile(dir, QStringLiteral("bad.vshow"), text);
+        const QString bad = writeFileIn(dir, QStringLiteral("bad.vshow"), text);
         WindowFixture f;
         MainWindow& w = *f.window;
         fillRecords(w, 2);
@@ -481,8 +477,8 @@ class ShowFilesTest : public QObject {
         QFETCH(QString, message);
         QTemporaryDir dir;
         oneRecordFile(dir);
-        writeFile(dir, QStringLiteral("later.vshow"), kShowWithUnknowns);
-        writeFile(dir, QStringLiteral("bad.vshow"), "{\"format\": ");
+        writeFileIn(dir, QStringLiteral("later.vshow"), kShowWithUnknowns);
+        writeFileIn(dir, QStringLiteral("bad.vshow"), "{\"format\": ");
         // Relative to where the program was started.
         const QString started = QDir::currentPath();
         QDir::setCurrent(dir.path());

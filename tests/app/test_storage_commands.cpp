@@ -15,22 +15,12 @@
 
 #include "app_fixture.h"
 #include "support/fake_board.h"
+#include "support/file_bytes.h"
 
 using namespace velmora;
 using namespace velmora::test;
 
 namespace {
-
-QByteArray contents(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeFile(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
 
 bool recorderButtons(const MainWindow& w) {
     return button(w, "playButton")->isEnabled() && button(w, "beginButton")->isEnabled() &&
@@ -66,7 +56,7 @@ class StorageCommandsTest : public QObject {
                      std::vector<QString>{
                          QStringLiteral("Pliki Velmora(*.vlm);;Pokazy Velmora (*.vshow)|vlm")});
         }
-        const QByteArray bytes = contents(path);
+        const QByteArray bytes = fileContents(path);
         QCOMPARE(bytes.size(), 30);
         QCOMPARE(quint8(bytes[0]), quint8(0xC8));
         QCOMPARE(quint8(bytes[8]), quint8(0xE8));
@@ -221,7 +211,7 @@ class StorageCommandsTest : public QObject {
                  QStringLiteral("Nie można zapisać pliku %1:\nPlik przekroczyłby największy "
                                 "dozwolony rozmiar")
                      .arg(path));
-        QCOMPARE(contents(path), old);
+        QCOMPARE(fileContents(path), old);
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"seq.vlm"});
         QCOMPARE(f.window->recorder().grid().recordCount(), 3);
     }
@@ -276,7 +266,7 @@ class StorageCommandsTest : public QObject {
         f.window->runGuarded([&] { f.window->saveSequenceAs(); });
         QCOMPARE(f.dialogs.messages.size(), 1u);
         QCOMPARE(f.dialogs.messages[0].caption, QStringLiteral("Velmora"));
-        QCOMPARE(contents(path), QByteArray("old"));
+        QCOMPARE(fileContents(path), QByteArray("old"));
     }
 
     void uploadThenDownload() {
