@@ -8,9 +8,6 @@
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
-#include <csignal>
-
-#include <sys/resource.h>
 
 #include "app_fixture.h"
 #include "support/file_bytes.h"
@@ -205,14 +202,10 @@ class CsvCommandsTest : public QObject {
         WindowFixture f;
         fillRecords(*f.window, 3);  // more than 25 bytes of text
         f.dialogs.fileNames.push_back(path);
-        const auto previous = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit{};
-        ::getrlimit(RLIMIT_FSIZE, &limit);
-        const rlimit lower{25, limit.rlim_max};
-        ::setrlimit(RLIMIT_FSIZE, &lower);
-        f.window->exportCsv();
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-        std::signal(SIGXFSZ, previous);
+        {
+            const FileSizeLimit limit(25);
+            f.window->exportCsv();
+        }
         QCOMPARE(f.dialogs.messages.size(), 1u);
         QCOMPARE(f.dialogs.messages[0].text,
                  QStringLiteral("Nie można zapisać pliku %1:\nPlik przekroczyłby największy "

@@ -9,9 +9,6 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
-#include <csignal>
-
-#include <sys/resource.h>
 
 #include "app_fixture.h"
 #include "support/fake_board.h"
@@ -198,14 +195,10 @@ class StorageCommandsTest : public QObject {
         WindowFixture f;
         fillRecords(*f.window, 3);
         f.dialogs.fileNames.push_back(path);
-        const auto previous = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit{};
-        ::getrlimit(RLIMIT_FSIZE, &limit);
-        const rlimit lower{25, limit.rlim_max};
-        ::setrlimit(RLIMIT_FSIZE, &lower);
-        f.window->saveSequenceAs();
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-        std::signal(SIGXFSZ, previous);
+        {
+            const FileSizeLimit limit(25);
+            f.window->saveSequenceAs();
+        }
         QCOMPARE(f.dialogs.messages.size(), 1u);
         QCOMPARE(f.dialogs.messages[0].text,
                  QStringLiteral("Nie można zapisać pliku %1:\nPlik przekroczyłby największy "

@@ -16,6 +16,7 @@
 
 #include "recorder/record_table.h"
 #include "storage/sequence_file.h"
+#include "support/file_bytes.h"
 
 namespace velmora::test {
 
@@ -109,27 +110,6 @@ class PermissionsApply {
   private:
     static constexpr uid_t kNobody = 65534;
     bool switched_ = false;
-};
-
-// Files of this process cannot grow past `bytes` while it lives: the write
-// that would cross the limit fails with EFBIG, for root too.
-class FileSizeLimit {
-  public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        ::getrlimit(RLIMIT_FSIZE, &previous_);
-        rlimit limited = previous_;
-        limited.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &limited);
-    }
-    ~FileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &previous_);
-        std::signal(SIGXFSZ, previousHandler_);
-    }
-
-  private:
-    rlimit previous_{};
-    void (*previousHandler_)(int) = nullptr;
 };
 
 }  // namespace velmora::test
