@@ -35,6 +35,17 @@ struct ChannelSetting {
     }
     bool withinLimits(int value) const { return limited(value) == value; }
 
+    // Where a servo at `from` may get towards `to` in `ticks` frames: at most
+    // maxStep a frame where a speed is set, all the way where none is.
+    int steppedToward(int from, int to, int ticks = 1) const {
+        if (maxStep <= 0) return to;
+        const std::int64_t reach = std::int64_t(maxStep) * std::max(1, ticks);
+        const std::int64_t d = std::int64_t(to) - from;
+        if (d > reach) return int(from + reach);
+        if (d < -reach) return int(from - reach);
+        return to;
+    }
+
     // The pulses the channel's slider runs between: the limits, and where
     // one is not set the slider's usual end (0.90 or 2.20 ms), kept from
     // crossing the other.
@@ -62,6 +73,21 @@ struct ChannelSetting {
 };
 
 using ChannelSettings = std::array<ChannelSetting, kChannelCount>;
+
+// Some channel moves no faster than its speed allows.
+inline bool anySpeedLimit(const ChannelSettings& settings) {
+    return std::any_of(settings.begin(), settings.end(),
+                       [](const ChannelSetting& s) { return s.maxStep > 0; });
+}
+
+// `from` moved towards `to` as far as `ticks` frames allow each channel.
+inline ChannelValues steppedToward(const ChannelSettings& settings, const ChannelValues& from,
+                                   const ChannelValues& to, int ticks = 1) {
+    ChannelValues frame{};
+    for (std::size_t ch = 0; ch < frame.size(); ++ch)
+        frame[ch] = settings[ch].steppedToward(from[ch], to[ch], ticks);
+    return frame;
+}
 
 // "CH1" ... "CH8", nothing else set.
 inline ChannelSettings defaultChannelSettings() {

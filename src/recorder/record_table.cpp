@@ -6,8 +6,9 @@ namespace velmora {
 
 namespace {
 
-constexpr RecordCells kBlankRow{kBlankCell, kBlankCell, kBlankCell, kBlankCell, kBlankCell,
-                                kBlankCell, kBlankCell, kBlankCell, kBlankCell};
+constexpr RecordCells kBlankRow{
+    kBlankCell, kBlankCell, kBlankCell, kBlankCell, kBlankCell,
+    kBlankCell, kBlankCell, kBlankCell, kBlankCell, std::int32_t(Transition::Jump)};
 
 [[noreturn]] void throwOutOfRange() {
     throw CommandError("Grid index out of range");
@@ -80,6 +81,17 @@ RecordCells RecordTable::record(int row) const {
 void RecordTable::writeRecord(int row, const RecordCells& cells) {
     checkRecordRow(row);
     rows_[static_cast<std::size_t>(row - 1)] = cells;
+    if (listener_) listener_->cellsChanged(row, row);
+}
+
+Transition RecordTable::transition(int row) const {
+    checkRecordRow(row);
+    return transitionOf(rows_[static_cast<std::size_t>(row - 1)]);
+}
+
+void RecordTable::setTransition(int row, Transition transition) {
+    checkRecordRow(row);
+    rows_[static_cast<std::size_t>(row - 1)][kTransitionCell] = std::int32_t(transition);
     if (listener_) listener_->cellsChanged(row, row);
 }
 

@@ -15,16 +15,31 @@ namespace velmora {
 inline constexpr int kColumnCount = 10;  // 0 number, 1..8 channels, 9 delay
 inline constexpr int kDelayColumn = 9;
 
-// One record row: columns 1..9 (index 0 = column 1). A cell is a number or
-// blank; blank reads as the empty text.
-using RecordCells = std::array<std::int32_t, kChannelCount + 1>;
+// How playback goes from a record to the next during the record's delay: at
+// once (the board's own way), in a straight line, or easing in and out.
+enum class Transition : std::int32_t { Jump = 0, Linear = 1, Ease = 2 };
+
+// One record row: columns 1..9 (index 0 = column 1), then the record's
+// transition, which is no column of the grid. A cell is a number or blank;
+// blank reads as the empty text. Kept in the row so that whatever moves a
+// record (copy, paste, undo) moves its transition with it.
+using RecordCells = std::array<std::int32_t, kChannelCount + 2>;
 // Where the delay sits in RecordCells, behind the channels.
 inline constexpr std::size_t kDelayCell = kDelayColumn - 1;
+inline constexpr std::size_t kTransitionCell = kDelayCell + 1;
 inline constexpr std::int32_t kBlankCell = std::numeric_limits<std::int32_t>::min();
+
+// A record's transition; anything unknown plays as a jump.
+inline Transition transitionOf(const RecordCells& cells) {
+    const std::int32_t t = cells[kTransitionCell];
+    return t == std::int32_t(Transition::Linear) || t == std::int32_t(Transition::Ease)
+               ? Transition(t)
+               : Transition::Jump;
+}
 
 // The motion sequence as the grid shows it. Row 0 is the header, rows 1..N
 // are records; with no records row 1 is a blank row. Cells hold integers, so
-// a million records cost 36 MB, not a million strings.
+// a million records cost 40 MB, not a million strings.
 class RecordTable {
   public:
     // Told of every change so a view can follow.
@@ -54,6 +69,9 @@ class RecordTable {
     void write(int row, int col, std::int32_t value);
     RecordCells record(int row) const;
     void writeRecord(int row, const RecordCells& cells);
+    // A record's transition (row 1..N; the blank row's is a jump).
+    Transition transition(int row) const;
+    void setTransition(int row, Transition transition);
 
     // Table operations; they keep the row and numbering invariants.
     void insertRecordRow(int p);  // 1 <= p <= N + 1; row p keeps its old texts
@@ -88,9 +106,9 @@ class RecordTable {
     void checkRecordRow(int row) const;
     void checkCell(int row, int col) const;
 
-    std::vector<RecordCells> rows_{RecordCells{kBlankCell, kBlankCell, kBlankCell, kBlankCell,
-                                               kBlankCell, kBlankCell, kBlankCell, kBlankCell,
-                                               kBlankCell}};  // rows_[k-1] = row k
+    std::vector<RecordCells> rows_{RecordCells{
+        kBlankCell, kBlankCell, kBlankCell, kBlankCell, kBlankCell, kBlankCell, kBlankCell,
+        kBlankCell, kBlankCell, std::int32_t(Transition::Jump)}};  // rows_[k-1] = row k
     int count_ = 0;
     Listener* listener_ = nullptr;
 };
