@@ -38,6 +38,12 @@ QString polishStepName(const StepId& step) {
             return QCoreApplication::translate("StepNames", "Oś czasu CH%1").arg(step.channel);
         case StepKind::TimelineDelay:
             return QCoreApplication::translate("StepNames", "Oś czasu: opóźnienie");
+        case StepKind::Transition:
+            return QCoreApplication::translate("StepNames", "Przejście rekordu");
+        case StepKind::AllTransitions:
+            return QCoreApplication::translate("StepNames", "Przejścia wszystkich rekordów");
+        case StepKind::BakeTransitions:
+            return QCoreApplication::translate("StepNames", "Wypal przejścia");
     }
     return {};
 }
@@ -78,6 +84,12 @@ QString englishStepName(const StepId& step) {
             return QStringLiteral("Timeline CH%1").arg(step.channel);
         case StepKind::TimelineDelay:
             return QStringLiteral("Timeline delay");
+        case StepKind::Transition:
+            return QStringLiteral("Transition");
+        case StepKind::AllTransitions:
+            return QStringLiteral("All transitions");
+        case StepKind::BakeTransitions:
+            return QStringLiteral("Bake transitions");
     }
     return {};
 }

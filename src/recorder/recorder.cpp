@@ -1,5 +1,7 @@
 #include "recorder/recorder.h"
 
+#include "recorder/transitions.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <utility>
@@ -40,6 +42,7 @@ void Recorder::copyRecord() {
     // entries before it copied and the rest as they were.
     for (int col = 1; col <= kDelayColumn; ++col)
         clipboard_.cells[std::size_t(col - 1)] = table().strictRead(grid_.row(), col);
+    clipboard_.cells[kTransitionCell] = std::int32_t(table().transition(grid_.row()));
     clipboard_.filled = true;
     emit stateChanged();
 }
@@ -151,6 +154,52 @@ void Recorder::dragRecordDelay(int record, int ticks) {
         host_.setDelayTicks(ticks);
         controlFollowsDrag_ = false;
     }
+    emit stateChanged();
+}
+
+void Recorder::setTransition(int record, Transition transition) {
+    if (editingLocked() || record < 1 || record > recordCount() ||
+        table().transition(record) == transition)
+        return;
+    StepScope step(steps_, {StepKind::Transition});
+    steps_.touchRow(record);
+    table().setTransition(record, transition);
+    emit stateChanged();
+}
+
+void Recorder::setAllTransitions(Transition transition) {
+    if (editingLocked()) return;
+    const int count = recordCount();
+    bool changes = false;
+    for (int r = 1; r <= count && !changes; ++r) changes = table().transition(r) != transition;
+    if (!changes) return;
+    // A new table with the step keeping the old one whole: cheaper for a
+    // million records than a change per row.
+    std::vector<RecordCells> records;
+    records.reserve(std::size_t(count));
+    for (int r = 1; r <= count; ++r) {
+        records.push_back(table().record(r));
+        records.back()[kTransitionCell] = std::int32_t(transition);
+    }
+    StepScope step(steps_, {StepKind::AllTransitions});
+    steps_.settleChanges();
+    const int row = grid_.row();
+    steps_.addChange(recordsReplaced(table().swapRecords(std::move(records))));
+    grid_.placeRow(row);
+    emit stateChanged();
+}
+
+void Recorder::bakeTransitions() {
+    if (editingLocked() || recordCount() == 0) return;
+    std::vector<RecordCells> records;
+    records.reserve(std::size_t(recordCount()));
+    for (int r = 1; r <= recordCount(); ++r) records.push_back(table().record(r));
+    if (!hasSmoothMotion(records, channels_)) return;
+    std::vector<RecordCells> baked = inBetweenRecords(records, host_.loopBoxTicked(), channels_, 1);
+    StepScope step(steps_, {StepKind::BakeTransitions});
+    steps_.settleChanges();
+    steps_.addChange(recordsReplaced(table().swapRecords(std::move(baked))));
+    grid_.placeRow(1);
     emit stateChanged();
 }
 

@@ -120,6 +120,17 @@ class Recorder : public QObject {
     // 1..65000; the delay field follows.
     void dragRecordDelay(int record, int ticks);
 
+    // How playback goes from `record` (1..N), or from every record, to the
+    // next: one undo step; nothing while a loop holds the table, or when
+    // nothing changes.
+    void setTransition(int record, Transition transition);
+    void setAllTransitions(Transition transition);
+    // The frames in between that playback makes (transitions, speed
+    // limits) become records of the table in place of their records, the
+    // same ones an upload writes; one undo step. Nothing while a loop holds
+    // the table or when playback has no frames in between to make.
+    void bakeTransitions();
+
     // Records that came from a file or the board, behind the last one. When
     // memory runs out the table and its view stay as they were and
     // std::bad_alloc leaves.

@@ -20,8 +20,11 @@ enum class StepKind {
     Slider,           // a slider's drag or key press written into the current record
     ChannelSettings,  // names, limits, home, direction and speed of the channels
     ImportCsv,
-    TimelineValue,  // a keyframe dragged up or down on the timeline
-    TimelineDelay,  // a record's right edge dragged on the timeline
+    TimelineValue,    // a keyframe dragged up or down on the timeline
+    TimelineDelay,    // a record's right edge dragged on the timeline
+    Transition,       // the current record's transition
+    AllTransitions,   // every record's transition
+    BakeTransitions,  // the in-between frames made records of the table
 };
 
 struct StepId {
