@@ -3,7 +3,7 @@
 # Debian 12; `scripts/deps.sh fuzz` also clang and its libFuzzer, for
 # scripts/fuzz.sh.
 set -euo pipefail
-pkgs=(cmake ninja-build ccache g++ clang-format qt6-base-dev qt6-serialport-dev qt6-translations-l10n libgl-dev xvfb xauth fonts-dejavu-core fonts-liberation2)
+pkgs=(cmake ninja-build ccache g++ lld clang-format qt6-base-dev qt6-serialport-dev qt6-translations-l10n libgl-dev xvfb xauth fonts-dejavu-core fonts-liberation2)
 # lrelease and lupdate, and CMake's Qt6LinguistTools: the window's English
 # catalogue is built from translations/velmora_en.ts.
 pkgs+=(qt6-l10n-tools qt6-tools-dev)
