@@ -551,6 +551,44 @@ class StorageCommandsTest : public QObject {
                  transition ? Transition::Linear : Transition::Jump);
     }
 
+    // "Wypal przejścia" puts into the table exactly what an upload writes a
+    // tick apart, limits, speed limits and the loop included; undo takes the
+    // table back, transitions and all, and redo bakes it again.
+    void bakingGivesWhatAnUploadWrites() {
+        WindowFixture f;
+        MainWindow& w = *f.window;
+        fillRecords(w, 4, 6);
+        ChannelSettings channels = w.recorder().channelSettings();
+        channels[0].highest = 130;
+        channels[2].maxStep = 2;
+        w.recorder().changeChannelSettings(channels);
+        w.recorder().setTransition(1, Transition::Linear);
+        w.recorder().setTransition(2, Transition::Ease);
+        w.recorder().setTransition(4, Transition::Linear);
+        loopBox(w)->setChecked(true);
+        auto tableRecords = [&w] {
+            std::vector<RecordCells> out;
+            for (int row = 1; row <= w.recorder().recordCount(); ++row)
+                out.push_back(w.recorder().table().record(row));
+            return out;
+        };
+        const std::vector<RecordCells> before = tableRecords();
+        f.connect();
+        FakeBoard board(*static_cast<FakePort*>(w.link().port()));
+        f.dialogs.answers.push_back(DialogService::Answer::Yes);
+        w.uploadToBoard();
+        const std::vector<RecordCells> image = boardRecords(board);
+        QVERIFY(image.size() > before.size());
+
+        w.recorder().bakeTransitions();
+        QCOMPARE(tableRecords(), image);
+        QVERIFY(loopBox(w)->isChecked());
+        w.undo();
+        QCOMPARE(tableRecords(), before);
+        w.redo();
+        QCOMPARE(tableRecords(), image);
+    }
+
     // In-between records that do not fit a tick apart go at the finest step
     // that fits, and the user is told which; when not even the records
     // themselves fit, the upload warns as it always has.
