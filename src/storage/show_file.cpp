@@ -25,9 +25,11 @@ constexpr int kLargestDelay = 65535;
 // The shortest a record can be written, "[0,0,0,0,0,0,0,0,0]," : what a file
 // of this size could hold at most, for the memory check.
 constexpr std::uint64_t kShortestRecordText = 20;
-// The longest record this program writes ("    [255, ..., 65535, "linear"],\n"):
-// the text is reserved whole, so that it never grows by a copy of itself.
-constexpr std::uint64_t kLongestRecordText = 63;
+// The longest record this program writes ("    [255, ..., 65535],\n"), and
+// what a transition adds (", "linear""): the text is reserved whole, so that
+// it never grows by a copy of itself.
+constexpr std::uint64_t kLongestRecordText = 53;
+constexpr std::uint64_t kLongestTransitionText = 10;
 // A record's transition as its tenth element; a jump has none.
 constexpr QByteArrayView kLinearName = "linear";
 constexpr QByteArrayView kEaseName = "ease";
@@ -330,7 +332,14 @@ ShowParse parseShow(QByteArrayView text) {
 QByteArray encodeShow(const ShowSettings& settings, const RecordTable& table) {
     const int n = table.recordCount();
     QByteArray out;
-    out.reserve(qsizetype(1024 + std::uint64_t(n > 0 ? n : 0) * kLongestRecordText));
+    // A show of jumps, the most of them, reserves no room for transitions.
+    std::uint64_t longestRecord = kLongestRecordText;
+    for (int row = 1; row <= n; ++row)
+        if (table.transition(row) != Transition::Jump) {
+            longestRecord += kLongestTransitionText;
+            break;
+        }
+    out.reserve(qsizetype(1024 + std::uint64_t(n > 0 ? n : 0) * longestRecord));
     out += "{\n  \"format\": \"velmora-show\",\n  \"version\": ";
     appendNumber(out, kShowVersion);
     out += ",\n  \"loop\": ";
@@ -357,7 +366,7 @@ QByteArray encodeShow(const ShowSettings& settings, const RecordTable& table) {
     // Written through a pointer into room reserved whole: a million records
     // appended piece by piece would take most of a save's second.
     const qsizetype start = out.size();
-    out.resize(start + qsizetype(std::uint64_t(n > 0 ? n : 0) * kLongestRecordText));
+    out.resize(start + qsizetype(std::uint64_t(n > 0 ? n : 0) * longestRecord));
     char* at = out.data() + start;
     for (int row = 1; row <= n; ++row) {
         const std::string_view lead = row == 1 ? "\n    [" : ",\n    [";
