@@ -161,6 +161,18 @@ Nothing was imported.</translation>
         <source>Pliki CSV (*.csv);;Wszystkie pliki (*)</source>
         <translation>CSV files (*.csv);;All files (*)</translation>
     </message>
+    <message>
+        <source>przejść między rekordami</source>
+        <translation>the transitions between records</translation>
+    </message>
+    <message>
+        <source>Zapisać płynne przejścia do sterownika jako rekordy pośrednie? (%1 z %2 rekordów)</source>
+        <translation>Write the smooth transitions to the controller as in-between records? (%1 of %2 records)</translation>
+    </message>
+    <message>
+        <source>Przejścia zapisano co %1 ms (%2 × 20 ms), bo co 20 ms nie zmieściłyby się w pamięci sterownika.</source>
+        <translation>The transitions were written every %1 ms (%2 × 20 ms): every 20 ms they would not fit in the controller&apos;s memory.</translation>
+    </message>
 </context>
 <context>
     <name>FileErrorText</name>
@@ -432,7 +444,7 @@ Nothing was imported.</translation>
     </message>
     <message>
         <source>Przejścia wszystkich rekordów</source>
-        <translation>All records' transitions</translation>
+        <translation>All transitions</translation>
     </message>
     <message>
         <source>Wypal przejścia</source>

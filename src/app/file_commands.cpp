@@ -3,10 +3,13 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QStringList>
+#include <algorithm>
 #include <cerrno>
 #include <new>
+#include <optional>
 #include <stdexcept>
 #include <utility>
+#include <vector>
 
 #include "app/connection_commands.h"
 #include "app/dialogs.h"
@@ -15,6 +18,7 @@
 #include "app/panels/recorder_panel.h"
 #include "app/show_error_text.h"
 #include "recorder/recorder.h"
+#include "recorder/transitions.h"
 #include "serial/serial_link.h"
 #include "storage/csv_file.h"
 #include "storage/eeprom_image.h"
@@ -163,6 +167,12 @@ QStringList FileCommands::lostInSequence() const {
             return a.maxStep != b.maxStep;
         }))
         lost << QCoreApplication::translate("FileCommands", "największych zmian na ramkę");
+    const RecordTable& table = recorder_.table();
+    for (int row = 1; row <= table.recordCount(); ++row)
+        if (table.transition(row) != Transition::Jump) {
+            lost << QCoreApplication::translate("FileCommands", "przejść między rekordami");
+            break;
+        }
     bool kept = !keptMembers_.empty();
     for (const KeptMembers& members : keptChannelMembers_) kept = kept || !members.empty();
     if (kept)
@@ -346,9 +356,42 @@ void FileCommands::fileError() {
 void FileCommands::uploadToBoard() {
     if (!link_.connected()) return;
     const bool loop = recorderPanel_.loopTicked();
+    const ChannelSettings& channels = recorder_.channelSettings();
+    // The board plays its records one after another, each held for its
+    // delay: the motion in between goes only as records of its own, which
+    // the user may rather not spend the memory on.
+    const RecordTable& table = recorder_.table();
+    std::vector<RecordCells> records;
+    records.reserve(std::size_t(std::max(0, table.recordCount())));
+    for (int row = 1; row <= table.recordCount(); ++row) records.push_back(table.record(row));
+    std::optional<RecordTable> smooth;
+    int stepTicks = 1;
+    if (hasSmoothMotion(records, channels)) {
+        const auto answer = dialogs_.message(
+            &window_,
+            QCoreApplication::translate("FileCommands",
+                                        "Zapisać płynne przejścia do sterownika jako rekordy "
+                                        "pośrednie? (%1 z %2 rekordów)")
+                .arg(inBetweenRecordCount(records, loop, channels))
+                .arg(kImageRecordCapacity),
+            QCoreApplication::translate("FileCommands", "Ładuj"), DialogService::Icon::Information,
+            DialogService::Buttons::YesNoCancel);
+        if (answer != DialogService::Answer::Yes && answer != DialogService::Answer::No) return;
+        if (answer == DialogService::Answer::Yes) {
+            SmoothUpload upload = smoothUploadRecords(records, loop, channels);
+            // Nothing fits only when the records themselves do not: the
+            // upload goes on as the records are, which says so below.
+            if (upload.stepTicks > 0) {
+                smooth.emplace();
+                smooth->appendRecords(std::move(upload.records));
+                stepTicks = upload.stepTicks;
+            }
+        }
+    }
+    const RecordTable& written = smooth ? *smooth : table;
     // The image holds 1638 records and 15-bit delays; say so before anything
     // is written rather than let a cut-down sequence pass for the whole one.
-    if (const UploadProblem problem = findUploadProblem(recorder_.table(), loop)) {
+    if (const UploadProblem problem = findUploadProblem(written, loop)) {
         const auto answer =
             dialogs_.message(&window_,
                              uploadProblemText(problem) + QStringLiteral("\n\n") +
@@ -361,7 +404,7 @@ void FileCommands::uploadToBoard() {
     {
         const auto box = dialogs_.progress(
             &window_, QCoreApplication::translate("FileCommands", "Zapis do pamięci sterownika"));
-        result = uploadTable(link_, recorder_.table(), loop, recorder_.channelSettings(),
+        result = uploadTable(link_, written, loop, channels,
                              [&box](int done, int total) { box->setProgress(done, total); });
     }
     const QString portLost = connection_.closeGonePort();
@@ -370,7 +413,20 @@ void FileCommands::uploadToBoard() {
                        portLost);
         return;
     }
-    reportClamped(result.clamped);
+    // The in-between records are already within the limits; what the user
+    // learns is which of the table's own values the board got as a limit.
+    // The table fits whenever its in-between records do, so all of it counts.
+    reportClamped(smooth ? planUpload(table, loop, channels).clamped : result.clamped);
+    if (stepTicks > 1)
+        dialogs_.message(
+            &window_,
+            QCoreApplication::translate("FileCommands",
+                                        "Przejścia zapisano co %1 ms (%2 × 20 ms), bo co 20 ms "
+                                        "nie zmieściłyby się w pamięci sterownika.")
+                .arg(stepTicks * 20)
+                .arg(stepTicks),
+            QCoreApplication::translate("FileCommands", "Ładuj"), DialogService::Icon::Information,
+            DialogService::Buttons::Ok);
     connection_.notifyPortLost(portLost);
 }
 

@@ -1,16 +1,23 @@
 #include "recorder/transitions.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
 
 namespace velmora {
 
 int transitionValue(int from, int to, Transition transition, int tick, int ticks) {
     if (transition == Transition::Jump || ticks <= 1 || tick <= 0) return from;
-    const double u = double(std::min(tick, ticks)) / double(ticks);
-    const double f = transition == Transition::Linear ? u : u * u * (3.0 - 2.0 * u);
-    return int(std::lround(double(from) + (double(to) - double(from)) * f));
+    // In whole numbers: a value exactly halfway (0 to 90 at 7 of 20 ticks is
+    // 31.5) comes out of floating point a hair below and would round down.
+    // 128 bits hold ticks³ times any difference of two cells.
+    __extension__ using Wide = __int128;
+    const Wide k = std::min(tick, ticks), t = ticks;
+    // The way gone, as a fraction: u = k/t, or 3u² − 2u³ over t³.
+    const Wide num = transition == Transition::Linear ? k : k * k * (3 * t - 2 * k);
+    const Wide den = transition == Transition::Linear ? t : t * t * t;
+    const Wide scaled = Wide(from) * den + (Wide(to) - from) * num;
+    const Wide magnitude = (2 * (scaled < 0 ? -scaled : scaled) + den) / (2 * den);
+    return int(scaled < 0 ? -magnitude : magnitude);
 }
 
 namespace {
@@ -46,15 +53,22 @@ bool sameValues(const RecordCells& piece, const ChannelValues& frame) {
     return std::equal(frame.begin(), frame.end(), piece.begin());
 }
 
+// Where the servos are, and how long ago the frame that put them there was
+// sent: what the speed limits let the next frame do.
+struct Motion {
+    ChannelValues position{};
+    int sinceLast = 1;
+};
+
 // Walks the pieces of inBetweenRecords(), handing each to `take`; returns
 // where the motion ends.
 template <typename Take>
-ChannelValues walkPieces(std::span<const RecordCells> records, bool loop,
-                         const ChannelSettings& settings, int stepTicks, ChannelValues position,
-                         Take&& take) {
+Motion walkPieces(std::span<const RecordCells> records, bool loop, const ChannelSettings& settings,
+                  int stepTicks, Motion motion, Take&& take) {
     const int count = int(records.size());
     const int step = std::max(1, stepTicks);
-    int sinceLast = 1;  // ticks since the frame before, for the speed limits
+    ChannelValues& position = motion.position;
+    int& sinceLast = motion.sinceLast;
     for (int i = 0; i < count; ++i) {
         const RecordCells& cells = records[std::size_t(i)];
         const int ticks = cells[kDelayCell];
@@ -90,27 +104,29 @@ ChannelValues walkPieces(std::span<const RecordCells> records, bool loop,
             }
             if (!to && frame == target) {
                 // A jump that has arrived holds for the rest of its delay.
+                // A servo standing still has no run-up: the next record's
+                // first frame moves as far as one piece's frame may, as in
+                // playback.
                 piece[kDelayCell] += ticks - k - length;
-                sinceLast += ticks - k - length;
+                sinceLast = (ticks - 1) % step + 1;
                 break;
             }
         }
         take(piece);
     }
-    return position;
+    return motion;
 }
 
 // Where the motion starts: on record 1, or, for a sequence that loops,
 // where a pass of it ends.
-ChannelValues startPosition(std::span<const RecordCells> records, bool loop,
-                            const ChannelSettings& settings, int stepTicks) {
-    ChannelValues position{};
-    if (records.empty()) return position;
-    if (playable(records.front())) position = limitedBy(settings, valuesOf(records.front()));
+Motion startMotion(std::span<const RecordCells> records, bool loop, const ChannelSettings& settings,
+                   int stepTicks) {
+    Motion motion;
+    if (records.empty()) return motion;
+    if (playable(records.front())) motion.position = limitedBy(settings, valuesOf(records.front()));
     if (loop && anySpeedLimit(settings))
-        position =
-            walkPieces(records, loop, settings, stepTicks, position, [](const RecordCells&) {});
-    return position;
+        motion = walkPieces(records, loop, settings, stepTicks, motion, [](const RecordCells&) {});
+    return motion;
 }
 
 }  // namespace
@@ -135,8 +151,7 @@ std::vector<RecordCells> inBetweenRecords(std::span<const RecordCells> records, 
                                           const ChannelSettings& settings, int stepTicks) {
     std::vector<RecordCells> out;
     out.reserve(inBetweenRecordCount(records, loop, settings, stepTicks));
-    walkPieces(records, loop, settings, stepTicks,
-               startPosition(records, loop, settings, stepTicks),
+    walkPieces(records, loop, settings, stepTicks, startMotion(records, loop, settings, stepTicks),
                [&out](const RecordCells& piece) { out.push_back(piece); });
     return out;
 }
@@ -144,8 +159,7 @@ std::vector<RecordCells> inBetweenRecords(std::span<const RecordCells> records, 
 std::size_t inBetweenRecordCount(std::span<const RecordCells> records, bool loop,
                                  const ChannelSettings& settings, int stepTicks) {
     std::size_t n = 0;
-    walkPieces(records, loop, settings, stepTicks,
-               startPosition(records, loop, settings, stepTicks),
+    walkPieces(records, loop, settings, stepTicks, startMotion(records, loop, settings, stepTicks),
                [&n](const RecordCells&) { ++n; });
     return n;
 }

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "recorder/transitions.h"
+
 namespace velmora {
 
 namespace {
@@ -47,6 +49,22 @@ EepromRecord encodeTableRecord(const RecordTable& table, int row, bool loop,
                                const ChannelSettings& channels) {
     unsigned clamped = 0;
     return encodeEepromRecord(boardValues(table, row, channels, clamped), loop && row == 1);
+}
+
+SmoothUpload smoothUploadRecords(std::span<const RecordCells> records, bool loop,
+                                 const ChannelSettings& channels, std::size_t capacity) {
+    SmoothUpload out;
+    // Every record keeps a record of its own, whatever the step.
+    if (records.size() > capacity) return out;
+    std::int32_t longest = 1;
+    for (const RecordCells& cells : records) longest = std::max(longest, cells[kDelayCell]);
+    for (int step = 1; step <= longest; ++step) {
+        if (inBetweenRecordCount(records, loop, channels, step) > capacity) continue;
+        out.records = inBetweenRecords(records, loop, channels, step);
+        out.stepTicks = step;
+        break;
+    }
+    return out;
 }
 
 UploadPlan planUpload(const RecordTable& table, bool loop, const ChannelSettings& channels) {

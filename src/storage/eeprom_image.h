@@ -56,6 +56,19 @@ struct UploadPlan {
 UploadPlan planUpload(const RecordTable& table, bool loop,
                       const ChannelSettings& channels = defaultChannelSettings());
 
+// What an upload writes so that the board plays smooth motion alone: the
+// in-between records (inBetweenRecords) at the finest step of 1, 2, 3 ...
+// ticks whose records fit `capacity`. A step past the longest delay would
+// change nothing (each record is then one record of its own), so when even
+// that does not fit, none does: `stepTicks` is 0 and `records` empty.
+struct SmoothUpload {
+    std::vector<RecordCells> records;
+    int stepTicks = 0;
+};
+SmoothUpload smoothUploadRecords(std::span<const RecordCells> records, bool loop,
+                                 const ChannelSettings& channels,
+                                 std::size_t capacity = kImageRecordCapacity);
+
 // Something in the table that the image cannot carry as it is.
 struct UploadProblem {
     enum class Kind {

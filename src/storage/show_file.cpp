@@ -25,9 +25,14 @@ constexpr int kLargestDelay = 65535;
 // The shortest a record can be written, "[0,0,0,0,0,0,0,0,0]," : what a file
 // of this size could hold at most, for the memory check.
 constexpr std::uint64_t kShortestRecordText = 20;
-// The longest record this program writes ("    [255, ..., 65535],\n"): the
-// text is reserved whole, so that it never grows by a copy of itself.
+// The longest record this program writes ("    [255, ..., 65535],\n"), and
+// what a transition adds (", "linear""): the text is reserved whole, so that
+// it never grows by a copy of itself.
 constexpr std::uint64_t kLongestRecordText = 53;
+constexpr std::uint64_t kLongestTransitionText = 10;
+// A record's transition as its tenth element; a jump has none.
+constexpr QByteArrayView kLinearName = "linear";
+constexpr QByteArrayView kEaseName = "ease";
 // A record as a show of everyday values holds it, for the records' room when
 // reading: a little more than the file needs, rather than a doubling.
 constexpr std::uint64_t kTypicalRecordText = 46;
@@ -243,7 +248,8 @@ class ShowReader {
             RecordCells cells{};
             const int count = readList([this, &cells](int index) {
                 in_.skipSpace();
-                if (index >= kChannelCount + 1) return void(skipped());
+                if (index == int(kTransitionCell)) return readTransition(cells);
+                if (index > int(kTransitionCell)) return void(skipped());
                 const bool delay = index == kDelayCell;
                 cells[std::size_t(index)] =
                     readInteger(0, delay ? kLargestDelay : kLargestValue,
@@ -253,6 +259,18 @@ class ShowReader {
             if (count >= 0 && count < kChannelCount + 1) note(ShowError::WrongShape, at);
             if (!failed()) out_.records.push_back(cells);
         });
+    }
+
+    void readTransition(RecordCells& cells) {
+        if (in_.peekValue() != '"') return void(skipped());
+        const TextPosition at = in_.position();
+        const QByteArray name = in_.readString();
+        if (name == kLinearName)
+            cells[kTransitionCell] = std::int32_t(Transition::Linear);
+        else if (name == kEaseName)
+            cells[kTransitionCell] = std::int32_t(Transition::Ease);
+        else
+            note(ShowError::WrongShape, at);
     }
 
     JsonStream& in_;
@@ -314,7 +332,14 @@ ShowParse parseShow(QByteArrayView text) {
 QByteArray encodeShow(const ShowSettings& settings, const RecordTable& table) {
     const int n = table.recordCount();
     QByteArray out;
-    out.reserve(qsizetype(1024 + std::uint64_t(n > 0 ? n : 0) * kLongestRecordText));
+    // A show of jumps, the most of them, reserves no room for transitions.
+    std::uint64_t longestRecord = kLongestRecordText;
+    for (int row = 1; row <= n; ++row)
+        if (table.transition(row) != Transition::Jump) {
+            longestRecord += kLongestTransitionText;
+            break;
+        }
+    out.reserve(qsizetype(1024 + std::uint64_t(n > 0 ? n : 0) * longestRecord));
     out += "{\n  \"format\": \"velmora-show\",\n  \"version\": ";
     appendNumber(out, kShowVersion);
     out += ",\n  \"loop\": ";
@@ -341,7 +366,7 @@ QByteArray encodeShow(const ShowSettings& settings, const RecordTable& table) {
     // Written through a pointer into room reserved whole: a million records
     // appended piece by piece would take most of a save's second.
     const qsizetype start = out.size();
-    out.resize(start + qsizetype(std::uint64_t(n > 0 ? n : 0) * kLongestRecordText));
+    out.resize(start + qsizetype(std::uint64_t(n > 0 ? n : 0) * longestRecord));
     char* at = out.data() + start;
     for (int row = 1; row <= n; ++row) {
         const std::string_view lead = row == 1 ? "\n    [" : ",\n    [";
@@ -353,6 +378,14 @@ QByteArray encodeShow(const ShowSettings& settings, const RecordTable& table) {
             *at++ = ' ';
         }
         at = writeNumber(at, std::uint32_t(table.strictRead(row, kDelayColumn)) & 0xFFFF);
+        // Only a record that moves smoothly says so: a show of jumps stays
+        // what earlier versions write and read.
+        const Transition transition = table.transition(row);
+        if (transition != Transition::Jump) {
+            const QByteArrayView name = transition == Transition::Linear ? kLinearName : kEaseName;
+            at = std::copy(name.begin(), name.end(), std::copy_n(", \"", 3, at));
+            *at++ = '"';
+        }
         *at++ = ']';
     }
     out.truncate(at - out.constData());

@@ -284,6 +284,59 @@ class ShowFilesTest : public QObject {
         QCOMPARE(w.windowTitle(), name + QStringLiteral(" — ") + kProgram);
     }
 
+    // Transitions alone make the show the first choice: a .vlm asks first,
+    // listing them and nothing else, and writes jumps. A show keeps them,
+    // and CSV leaves them out both ways.
+    void transitionsAreNotKeptInASequence() {
+        QTemporaryDir dir;
+        const QString vlm = writeFileIn(dir, QStringLiteral("x.vlm"), "old");
+        WindowFixture f;
+        MainWindow& w = *f.window;
+        fillRecords(w, 3);
+        const std::vector<RecordCells> jumps = records(w);
+        const QString csv = dir.filePath(QStringLiteral("x.csv"));
+        f.dialogs.fileNames.push_back(csv);
+        w.exportCsv();
+        const QByteArray csvOfJumps = fileContents(csv);
+        w.recorder().setTransition(2, Transition::Ease);
+
+        f.dialogs.fileNames.push_back(vlm);
+        f.dialogs.answers.push_back(DialogService::Answer::No);
+        w.saveSequenceAs();
+        QCOMPARE(f.dialogs.saveOffers.back().selected, 1);
+        QCOMPARE(f.dialogs.messages.size(), 1u);
+        const QString text = f.dialogs.messages[0].text;
+        QVERIFY(text.contains(QStringLiteral("\n- przejść między rekordami\n")));
+        QVERIFY(!text.contains(QStringLiteral("nazw kanałów")));
+        QCOMPARE(fileContents(vlm), QByteArray("old"));
+
+        f.dialogs.fileNames.push_back(vlm);
+        f.dialogs.answers.push_back(DialogService::Answer::Yes);
+        w.saveSequenceAs();
+        QCOMPARE(fileContents(vlm).size(), 30);
+
+        const QString show = dir.filePath(QStringLiteral("x.vshow"));
+        f.dialogs.fileNames.push_back(show);
+        w.saveSequenceAs();
+        QCOMPARE(f.dialogs.messages.size(), 2u);  // a show keeps it all: not asked
+        f.dialogs.fileNames.push_back(csv);
+        w.exportCsv();
+        QCOMPARE(fileContents(csv), csvOfJumps);
+
+        for (const QString& path : {show, vlm, csv}) {
+            f.dialogs.fileNames.push_back(path);
+            if (path == csv)
+                w.importCsv();
+            else
+                w.openSequence();
+            QCOMPARE(records(w), jumps);
+            for (int row = 1; row <= 3; ++row)
+                QCOMPARE(w.recorder().table().transition(row),
+                         path == show && row == 2 ? Transition::Ease : Transition::Jump);
+        }
+        QCOMPARE(f.dialogs.messages.size(), 2u);
+    }
+
     // A show the program cannot take: one message that says what and where,
     // and the table, its settings and the caption as they were.
     void badShowLeavesTheTable_data() {

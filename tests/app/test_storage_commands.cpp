@@ -11,6 +11,7 @@
 #include <QTest>
 
 #include "app_fixture.h"
+#include "storage/eeprom_image.h"
 #include "support/fake_board.h"
 #include "support/file_bytes.h"
 
@@ -22,6 +23,36 @@ namespace {
 bool recorderButtons(const MainWindow& w) {
     return button(w, "playButton")->isEnabled() && button(w, "beginButton")->isEnabled() &&
            button(w, "endButton")->isEnabled();
+}
+
+// The records the board holds, read back as a download would.
+std::vector<RecordCells> boardRecords(const FakeBoard& board) {
+    ImageDecoder decoder;
+    std::vector<RecordCells> out;
+    for (;;) {
+        const ImageDecoder::Step step = decoder.step();
+        if (step == ImageDecoder::Step::End) return out;
+        if (step == ImageDecoder::Step::Record) {
+            out.push_back(decoder.takeRecord());
+            continue;
+        }
+        EepromPage page{};
+        std::copy_n(board.eeprom.begin() + decoder.nextPage() * kPageSize, kPageSize, page.begin());
+        decoder.addPage(page);
+    }
+}
+
+RecordCells cells(std::initializer_list<std::int32_t> values) {
+    RecordCells out{};
+    std::copy(values.begin(), values.end(), out.begin());
+    return out;
+}
+
+QString smoothQuestion(int records) {
+    return QStringLiteral(
+               "Zapisać płynne przejścia do sterownika jako rekordy pośrednie? (%1 z 1638 "
+               "rekordów)")
+        .arg(records);
 }
 
 }  // namespace
@@ -456,6 +487,148 @@ class StorageCommandsTest : public QObject {
         QVERIFY(board.writeRequests.empty());
         w.uploadToBoard();  // this time: go on
         QCOMPARE(board.writeRequests, std::vector<int>{0});
+    }
+
+    // Smooth motion asks first: Tak writes the frames in between as
+    // records, Nie the records as they are, Anuluj nothing. A speed limit
+    // alone asks too. The limits report counts the table's own values.
+    void smoothUploadAsks_data() {
+        QTest::addColumn<bool>("transition");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("inBetween");
+        QTest::addColumn<bool>("written");
+        using A = DialogService::Answer;
+        QTest::newRow("Tak") << true << int(A::Yes) << true << true;
+        QTest::newRow("Nie") << true << int(A::No) << false << true;
+        QTest::newRow("Anuluj") << true << int(A::Cancel) << false << false;
+        QTest::newRow("a speed limit alone, Nie") << false << int(A::No) << false << true;
+    }
+    void smoothUploadAsks() {
+        QFETCH(bool, transition);
+        QFETCH(int, answer);
+        QFETCH(bool, inBetween);
+        QFETCH(bool, written);
+        WindowFixture f;
+        MainWindow& w = *f.window;
+        fillRecords(w, 3, 4);  // channel c of record k: 100 + 10k + c
+        ChannelSettings channels = w.recorder().channelSettings();
+        channels[0].highest = 125;  // record 3's 131 goes as 125
+        if (!transition) channels[7].maxStep = 50;
+        w.recorder().changeChannelSettings(channels);
+        if (transition) w.recorder().setTransition(1, Transition::Linear);
+        f.connect();
+        FakeBoard board(*static_cast<FakePort*>(w.link().port()));
+        f.dialogs.answers.push_back(DialogService::Answer(answer));
+        w.uploadToBoard();
+
+        QVERIFY(!f.dialogs.messages.empty());
+        QCOMPARE(f.dialogs.messages[0].text, smoothQuestion(transition ? 6 : 3));
+        QCOMPARE(f.dialogs.messages[0].caption, QStringLiteral("Ładuj"));
+        QVERIFY(f.dialogs.messages[0].buttons == DialogService::Buttons::YesNoCancel);
+        if (!written) {
+            QCOMPARE(f.dialogs.messages.size(), 1u);
+            QVERIFY(board.writeRequests.empty());
+            return;
+        }
+        const std::vector<RecordCells> asTheyAre{
+            cells({111, 112, 113, 114, 115, 116, 117, 118, 4}),
+            cells({121, 122, 123, 124, 125, 126, 127, 128, 4}),
+            cells({125, 132, 133, 134, 135, 136, 137, 138, 4})};
+        if (inBetween)
+            QCOMPARE(boardRecords(board),
+                     (std::vector<RecordCells>{cells({111, 112, 113, 114, 115, 116, 117, 118, 1}),
+                                               cells({114, 115, 116, 117, 118, 119, 120, 121, 1}),
+                                               cells({116, 117, 118, 119, 120, 121, 122, 123, 1}),
+                                               cells({119, 120, 121, 122, 123, 124, 125, 126, 1}),
+                                               asTheyAre[1], asTheyAre[2]}));
+        else
+            QCOMPARE(boardRecords(board), asTheyAre);
+        QCOMPARE(f.dialogs.messages.size(), 2u);
+        QCOMPARE(
+            f.dialogs.messages[1].text,
+            QStringLiteral("Do sterownika zapisano wartości przycięte do granic kanałów: CH1: 1."));
+        QCOMPARE(w.recorder().table().transition(1),
+                 transition ? Transition::Linear : Transition::Jump);
+    }
+
+    // "Wypal przejścia" puts into the table exactly what an upload writes a
+    // tick apart, limits, speed limits and the loop included; undo takes the
+    // table back, transitions and all, and redo bakes it again.
+    void bakingGivesWhatAnUploadWrites() {
+        WindowFixture f;
+        MainWindow& w = *f.window;
+        fillRecords(w, 4, 6);
+        ChannelSettings channels = w.recorder().channelSettings();
+        channels[0].highest = 130;
+        channels[2].maxStep = 2;
+        w.recorder().changeChannelSettings(channels);
+        w.recorder().setTransition(1, Transition::Linear);
+        w.recorder().setTransition(2, Transition::Ease);
+        w.recorder().setTransition(4, Transition::Linear);
+        loopBox(w)->setChecked(true);
+        auto tableRecords = [&w] {
+            std::vector<RecordCells> out;
+            for (int row = 1; row <= w.recorder().recordCount(); ++row)
+                out.push_back(w.recorder().table().record(row));
+            return out;
+        };
+        const std::vector<RecordCells> before = tableRecords();
+        f.connect();
+        FakeBoard board(*static_cast<FakePort*>(w.link().port()));
+        f.dialogs.answers.push_back(DialogService::Answer::Yes);
+        w.uploadToBoard();
+        const std::vector<RecordCells> image = boardRecords(board);
+        QVERIFY(image.size() > before.size());
+
+        w.recorder().bakeTransitions();
+        QCOMPARE(tableRecords(), image);
+        QVERIFY(loopBox(w)->isChecked());
+        w.undo();
+        QCOMPARE(tableRecords(), before);
+        w.redo();
+        QCOMPARE(tableRecords(), image);
+    }
+
+    // In-between records that do not fit a tick apart go at the finest step
+    // that fits, and the user is told which; when not even the records
+    // themselves fit, the upload warns as it always has.
+    void smoothUploadAtACoarserStep() {
+        WindowFixture f;
+        MainWindow& w = *f.window;
+        // 20 records of 130 ticks, each moving 130 units to the next: a
+        // record a tick, 19 × 130 + 1 in all, 19 × 65 + 1 two ticks apart.
+        std::vector<RecordCells> records;
+        for (int k = 0; k < 20; ++k)
+            records.push_back(k % 2 ? cells({220, 220, 220, 220, 220, 220, 220, 220, 130})
+                                    : cells({90, 90, 90, 90, 90, 90, 90, 90, 130}));
+        w.recorder().replaceRecords(records, StepKind::Open);
+        w.recorder().setAllTransitions(Transition::Linear);
+        f.connect();
+        FakeBoard board(*static_cast<FakePort*>(w.link().port()));
+        f.dialogs.answers.push_back(DialogService::Answer::Yes);
+        w.uploadToBoard();
+        QCOMPARE(f.dialogs.messages.size(), 2u);
+        QCOMPARE(f.dialogs.messages[0].text, smoothQuestion(19 * 130 + 1));
+        QCOMPARE(f.dialogs.messages[1].text,
+                 QStringLiteral("Przejścia zapisano co 40 ms (2 × 20 ms), bo co 20 ms nie "
+                                "zmieściłyby się w pamięci sterownika."));
+        const std::vector<RecordCells> image = boardRecords(board);
+        QCOMPARE(image.size(), std::size_t(19 * 65 + 1));
+        QCOMPARE(image[1], cells({92, 92, 92, 92, 92, 92, 92, 92, 2}));
+        QCOMPARE(image.back(), records.back());
+
+        // 1700 records: not even one each fits.
+        records.resize(1700, records[0]);
+        w.recorder().replaceRecords(records, StepKind::Open);
+        w.recorder().setAllTransitions(Transition::Ease);
+        board.writeRequests.clear();
+        f.dialogs.messages.clear();
+        f.dialogs.answers = {DialogService::Answer::Yes, DialogService::Answer::Cancel};
+        w.uploadToBoard();
+        QCOMPARE(f.dialogs.messages.size(), 2u);
+        QVERIFY(f.dialogs.messages[1].buttons == DialogService::Buttons::OkCancel);
+        QVERIFY(f.dialogs.messages[1].text.contains(QStringLiteral("1700")));
+        QVERIFY(board.writeRequests.empty());
     }
 };
 

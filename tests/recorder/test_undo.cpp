@@ -146,6 +146,35 @@ std::map<QString, Command> commands() {
               for (int ticks : {9, 30, 12}) f.recorder.dragRecordDelay(2, ticks);
               f.recorder.endGesture();
           }}},
+        {"a record's transition",
+         {{StepKind::Transition},
+          none,
+          [](RecorderFixture& f) { f.recorder.setTransition(2, Transition::Ease); }}},
+        {"every record's transition",
+         {{StepKind::AllTransitions},
+          [](RecorderFixture& f) { f.recorder.setTransition(3, Transition::Ease); },
+          [](RecorderFixture& f) { f.recorder.setAllTransitions(Transition::Linear); }}},
+        {"every record back to a jump",
+         {{StepKind::AllTransitions},
+          [](RecorderFixture& f) { f.recorder.setTransition(1, Transition::Linear); },
+          [](RecorderFixture& f) { f.recorder.setAllTransitions(Transition::Jump); }}},
+        // The table grows by the frames in between and loses its transitions.
+        {"transitions baked",
+         {{StepKind::BakeTransitions},
+          [](RecorderFixture& f) {
+              f.recorder.setTransition(1, Transition::Linear);
+              f.recorder.setTransition(3, Transition::Ease);
+              f.host.loopBox = true;
+          },
+          [](RecorderFixture& f) { f.recorder.bakeTransitions(); }}},
+        {"a speed limit baked",
+         {{StepKind::BakeTransitions},
+          [](RecorderFixture& f) {
+              ChannelSettings settings = defaultChannelSettings();
+              settings[0].maxStep = 3;
+              f.recorder.changeChannelSettings(settings);
+          },
+          [](RecorderFixture& f) { f.recorder.bakeTransitions(); }}},
         {"a recording run",
          {{StepKind::Recording},
           [](RecorderFixture& f) {
@@ -416,6 +445,23 @@ class TestUndo : public QObject {
         QCOMPARE(f.recorder.undoStep(), std::optional(StepId{StepKind::Download}));
         f.recorder.undo();
         QVERIFY(!f.host.loopBox);
+    }
+
+    // What would change nothing is no step: a transition as it is, every
+    // record already so, a bake of plain jumps.
+    void transitionsThatChangeNothing() {
+        RecorderFixture f;
+        f.fill(3, 5);
+        const std::size_t steps = f.recorder.history().size();
+        f.recorder.setTransition(2, Transition::Jump);
+        f.recorder.setAllTransitions(Transition::Jump);
+        f.recorder.bakeTransitions();
+        f.recorder.setTransition(4, Transition::Ease);  // no such record
+        QCOMPARE(f.recorder.history().size(), steps);
+        f.recorder.setAllTransitions(Transition::Ease);
+        f.recorder.setAllTransitions(Transition::Ease);
+        f.recorder.setTransition(1, Transition::Ease);
+        QCOMPARE(f.recorder.history().size(), steps + 1);
     }
 
     // A table above the history's bound, replaced or emptied: the step that

@@ -6,6 +6,7 @@
 #include "image_records.h"
 #include "recorder/record_table.h"
 #include "storage/eeprom_image.h"
+#include "support/playback_reference.h"
 
 using namespace velmora;
 using velmora::test::rec;
@@ -416,6 +417,52 @@ class TestEepromImage : public QObject {
         t.write(2, 9, kBlankCell);
         QCOMPARE(findUploadProblem(t, true).kind, UploadProblem::Kind::EarlyEnd);
         QCOMPARE(decode(planUpload(t, true).pages).records, Records{rec(1)});
+    }
+
+    // Smooth motion goes to the board at the finest step whose records fit:
+    // a linear and an eased record of 6 ticks and a jump of 3 make 13
+    // records a tick apart, 7 two ticks apart, 5 three apart and 3 six
+    // apart; looping, the jump goes linearly to record 1 and adds 2, 1, 0, 0.
+    void smoothUploadTakesTheFinestStepThatFits_data() {
+        QTest::addColumn<int>("capacity");
+        QTest::addColumn<bool>("loop");
+        QTest::addColumn<int>("step");
+        QTest::newRow("all of it a tick apart") << 13 << false << 1;
+        QTest::newRow("one short: two ticks") << 12 << false << 2;
+        QTest::newRow("just two ticks") << 7 << false << 2;
+        QTest::newRow("three ticks") << 6 << false << 3;
+        QTest::newRow("steps of 4 and 5 no better than 3: 6") << 4 << false << 6;
+        QTest::newRow("a record each") << 3 << false << 6;
+        QTest::newRow("not even a record each") << 2 << false << 0;
+        QTest::newRow("looping, a tick apart") << 15 << true << 1;
+        QTest::newRow("looping, two ticks") << 14 << true << 2;
+        QTest::newRow("looping, three ticks") << 5 << true << 3;
+    }
+    void smoothUploadTakesTheFinestStepThatFits() {
+        QFETCH(int, capacity);
+        QFETCH(bool, loop);
+        QFETCH(int, step);
+        std::vector<RecordCells> records{rec(6, 90, 90), rec(6, 220, 220), rec(3, 150, 150)};
+        records[0][kTransitionCell] = std::int32_t(Transition::Linear);
+        records[1][kTransitionCell] = std::int32_t(Transition::Ease);
+        if (loop) records[2][kTransitionCell] = std::int32_t(Transition::Linear);
+        ChannelSettings channels = defaultChannelSettings();
+        channels[3].highest = 200;
+        channels[6].maxStep = 40;
+        const SmoothUpload upload =
+            smoothUploadRecords(records, loop, channels, std::size_t(capacity));
+        QCOMPARE(upload.stepTicks, step);
+        if (step == 0) {
+            QVERIFY(upload.records.empty());
+            return;
+        }
+        QCOMPARE(upload.records,
+                 test::flattened(test::referencePlayback(records, loop, channels, step)));
+        QVERIFY(upload.records.size() <= std::size_t(capacity));
+        if (step > 1)
+            QVERIFY(
+                test::flattened(test::referencePlayback(records, loop, channels, step - 1)).size() >
+                std::size_t(capacity));
     }
 };
 

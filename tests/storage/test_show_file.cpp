@@ -36,8 +36,13 @@ ShowSettings fullSettings() {
     return settings;
 }
 
+constexpr auto kLinear = std::int32_t(Transition::Linear);
+constexpr auto kEase = std::int32_t(Transition::Ease);
+
 const std::vector<RecordCells> kRecords{{0, 255, 150, 1, 2, 3, 4, 5, 0},
-                                        {150, 150, 150, 150, 150, 150, 150, 150, 65535}};
+                                        {150, 150, 150, 150, 150, 150, 150, 150, 65535},
+                                        {90, 91, 92, 93, 94, 95, 96, 97, 50, kLinear},
+                                        {220, 91, 92, 93, 94, 95, 96, 97, 7, kEase}};
 
 // A show's text with `member` in place of its records, for the bad cases.
 QByteArray showWith(const QByteArray& member) {
@@ -74,6 +79,21 @@ class TestShowFile : public QObject {
             "    [90, 91, 92, 93, 94, 95, 96, 97, 1]\n  ]\n}\n";
         QCOMPARE(text, expected);
         QVERIFY(encodeShow(ShowSettings{}, RecordTable{}).endsWith("  ],\n  \"records\": []\n}\n"));
+    }
+
+    // A transition is a tenth element of its record only; the jumps around
+    // it are written as they always were.
+    void writesTransitionsOnlyWhereThereAreSome() {
+        const QByteArray text =
+            encodeShow({}, tableOf({{1, 2, 3, 4, 5, 6, 7, 8, 9, kLinear},
+                                    {1, 2, 3, 4, 5, 6, 7, 8, 9},
+                                    {255, 255, 255, 255, 255, 255, 255, 255, 65535, kEase}}));
+        QVERIFY(
+            text.endsWith("  \"records\": [\n"
+                          "    [1, 2, 3, 4, 5, 6, 7, 8, 9, \"linear\"],\n"
+                          "    [1, 2, 3, 4, 5, 6, 7, 8, 9],\n"
+                          "    [255, 255, 255, 255, 255, 255, 255, 255, 65535, \"ease\"]\n"
+                          "  ]\n}\n"));
     }
 
     // Everything comes back, members of later versions included, and a
@@ -115,6 +135,10 @@ class TestShowFile : public QObject {
                    "\xEF\xBB\xBF{\r\n\t\"format\" : \"velmora-show\" ,\r\n\"version\":1,"
                    "\"records\":[\r\n[ 1 , 2 , 3 , 4 , 5 , 6 , 7 , 8 , 9 ] ,\r\n"
                    "[0,0,0,0,0,0,0,0,0]\r\n]}\r\n")
+            << 2 << false;
+        QTest::newRow("transitions, one escaped")
+            << QByteArray(R"({"format":"velmora-show","version":1,"records":[)"
+                          R"([1,2,3,4,5,6,7,8,9,"ease"],[1,2,3,4,5,6,7,8,9, "line\u0061r" ]]})")
             << 2 << false;
         QTest::newRow("escaped format")
             << QByteArray(R"({"format":"velmora\u002dshow","version":1,"loop":false})") << 0
@@ -212,6 +236,24 @@ class TestShowFile : public QObject {
         QTest::newRow("a record of ten values")
             << showWith("\"records\": [[1, 2, 3, 4, 5, 6, 7, 8, 9, 10]]") << E::WrongShape << 4
             << 41;
+        QTest::newRow("a transition that is a jump by name")
+            << showWith("\"records\": [[1, 2, 3, 4, 5, 6, 7, 8, 9, \"jump\"]]") << E::WrongShape
+            << 4 << 41;
+        QTest::newRow("a transition in capitals")
+            << showWith("\"records\": [[1, 2, 3, 4, 5, 6, 7, 8, 9, \"Linear\"]]") << E::WrongShape
+            << 4 << 41;
+        QTest::newRow("a transition as its number")
+            << showWith("\"records\": [[1, 2, 3, 4, 5, 6, 7, 8, 9, 1]]") << E::WrongShape << 4
+            << 41;
+        QTest::newRow("a transition that is null")
+            << showWith("\"records\": [[1, 2, 3, 4, 5, 6, 7, 8, 9, null]]") << E::WrongShape << 4
+            << 41;
+        QTest::newRow("an eleventh element after a transition")
+            << showWith("\"records\": [[1, 2, 3, 4, 5, 6, 7, 8, 9, \"ease\", \"ease\"]]")
+            << E::WrongShape << 4 << 49;
+        QTest::newRow("a transition in place of the delay")
+            << showWith("\"records\": [[1, 2, 3, 4, 5, 6, 7, 8, \"ease\"]]") << E::WrongShape << 4
+            << 38;
         QTest::newRow("a record that is a number")
             << showWith("\"records\": [" + okRecord + ", 7]") << E::WrongShape << 4 << 34;
         QTest::newRow("seven channels")
