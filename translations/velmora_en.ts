@@ -311,6 +311,18 @@ Nothing was imported.</translation>
         <source>Kanały</source>
         <translation>Channels</translation>
     </message>
+    <message>
+        <source>Ruch</source>
+        <translation>Motion</translation>
+    </message>
+    <message>
+        <source>Przejście rekordu</source>
+        <translation>Record transition</translation>
+    </message>
+    <message>
+        <source>Przejście wszystkich rekordów</source>
+        <translation>Transition of all records</translation>
+    </message>
 </context>
 <context>
     <name>OpenFailure</name>
@@ -444,7 +456,7 @@ Nothing was imported.</translation>
     </message>
     <message>
         <source>Przejścia wszystkich rekordów</source>
-        <translation>All transitions</translation>
+        <translation>Transitions of all records</translation>
     </message>
     <message>
         <source>Wypal przejścia</source>
@@ -621,6 +633,14 @@ per 20 ms [ms]</translation>
         <source>Poza granicami kanału: do %1 ms</source>
         <translation>Outside the channel&apos;s limits: up to %1 ms</translation>
     </message>
+    <message>
+        <source>Przejście: Liniowo</source>
+        <translation>Transition: Linear</translation>
+    </message>
+    <message>
+        <source>Przejście: Łagodnie</source>
+        <translation>Transition: Ease</translation>
+    </message>
 </context>
 <context>
     <name>velmora::MainWindow</name>
@@ -719,6 +739,22 @@ per 20 ms [ms]</translation>
     <message>
         <source>Oś czasu</source>
         <translation>Timeline</translation>
+    </message>
+    <message>
+        <source>Skok</source>
+        <translation>Jump</translation>
+    </message>
+    <message>
+        <source>Liniowo</source>
+        <translation>Linear</translation>
+    </message>
+    <message>
+        <source>Łagodnie</source>
+        <translation>Ease</translation>
+    </message>
+    <message>
+        <source>Wypal przejścia</source>
+        <translation>Bake transitions</translation>
     </message>
 </context>
 <context>

@@ -118,6 +118,13 @@ std::function<void()> MainWindow::command(void (MainWindow::*method)()) {
     return [this, method] { runGuarded([this, method] { (this->*method)(); }); };
 }
 
+std::function<void()> MainWindow::command(void (MainWindow::*method)(Transition),
+                                          Transition transition) {
+    return [this, method, transition] {
+        runGuarded([this, method, transition] { (this->*method)(transition); });
+    };
+}
+
 std::vector<MenuItem> MainWindow::menuTable() {
     using M = MainMenus;
     using P = MenuPlace;
@@ -178,6 +185,49 @@ std::vector<MenuItem> MainWindow::menuTable() {
          tr("Pozycja spoczynkowa"),
          {},
          command(&MainWindow::goHome)},
+        {P::RecordTransition,
+         &M::recordJumpAction,
+         "recordJumpAction",
+         tr("Skok"),
+         {},
+         command(&MainWindow::setCurrentTransition, Transition::Jump)},
+        {P::RecordTransition,
+         &M::recordLinearAction,
+         "recordLinearAction",
+         tr("Liniowo"),
+         {},
+         command(&MainWindow::setCurrentTransition, Transition::Linear)},
+        {P::RecordTransition,
+         &M::recordEaseAction,
+         "recordEaseAction",
+         tr("Łagodnie"),
+         {},
+         command(&MainWindow::setCurrentTransition, Transition::Ease)},
+        {P::AllTransitions,
+         &M::allJumpAction,
+         "allJumpAction",
+         tr("Skok"),
+         {},
+         command(&MainWindow::setAllTransitions, Transition::Jump)},
+        {P::AllTransitions,
+         &M::allLinearAction,
+         "allLinearAction",
+         tr("Liniowo"),
+         {},
+         command(&MainWindow::setAllTransitions, Transition::Linear)},
+        {P::AllTransitions,
+         &M::allEaseAction,
+         "allEaseAction",
+         tr("Łagodnie"),
+         {},
+         command(&MainWindow::setAllTransitions, Transition::Ease)},
+        {P::Motion, nullptr, {}, "-", {}, {}},
+        {P::Motion,
+         &M::bakeTransitionsAction,
+         "bakeTransitionsAction",
+         tr("Wypal przejścia"),
+         {},
+         command(&MainWindow::bakeTransitions)},
         {P::Help, nullptr, "softwareAction", "Software", {}, {}},
         {P::Help, nullptr, "hardwareAction", "Hardw&are", {}, {}},
         {P::Help, nullptr, {}, "-", {}, {}},
@@ -206,6 +256,31 @@ std::vector<MenuItem> MainWindow::menuTable() {
          command(&MainWindow::deleteAllRecords)},
         {P::Popup, &M::popupAddFromFileAction, "popupAddFromFileAction", "Add from file", "Ctrl+F",
          command(&MainWindow::addFromFile)},
+        {P::TimelinePopup,
+         &M::timelineJumpAction,
+         "timelineJumpAction",
+         tr("Skok"),
+         {},
+         [this] {
+             runGuarded([this] { recorder_.setTransition(timelineMenuRecord_, Transition::Jump); });
+         }},
+        {P::TimelinePopup,
+         &M::timelineLinearAction,
+         "timelineLinearAction",
+         tr("Liniowo"),
+         {},
+         [this] {
+             runGuarded(
+                 [this] { recorder_.setTransition(timelineMenuRecord_, Transition::Linear); });
+         }},
+        {P::TimelinePopup,
+         &M::timelineEaseAction,
+         "timelineEaseAction",
+         tr("Łagodnie"),
+         {},
+         [this] {
+             runGuarded([this] { recorder_.setTransition(timelineMenuRecord_, Transition::Ease); });
+         }},
     };
 }
 
@@ -320,6 +395,13 @@ void MainWindow::wireControls() {
             [this, &grid](int row) { runGuarded([&grid, row] { grid.userKeyMove(row); }); });
     connect(&panel, &RecorderPanel::popupRequested, this,
             [this](const QPoint& at) { menus_.popupMenu->exec(at); });
+    connect(&panel, &RecorderPanel::transitionMenuRequested, this, &MainWindow::showTimelineMenu);
+    // The ticks are looked at as a menu opens; the record's also as the
+    // current row moves, for a menu that stays open.
+    connect(menus_.recordTransitionMenu, &QMenu::aboutToShow, this,
+            &MainWindow::tickRecordTransition);
+    connect(&grid, &RecordGrid::currentRowChanged, this, &MainWindow::tickRecordTransition);
+    connect(menus_.allTransitionsMenu, &QMenu::aboutToShow, this, &MainWindow::tickAllTransitions);
     // A slider's value goes to the sliders' state, which writes and sends
     // it; a value loaded from a record comes back only to be shown.
     connect(sliderPanel_, &SliderPanel::sliderMoved, this, [this](int channel, int value) {
@@ -373,11 +455,23 @@ void MainWindow::showRecorderState() {
                    (file.isEmpty() ? program : file + QStringLiteral(" \u2014 ") + program));
     if (!menus_.editMenu) return;  // still being built
     menus_.pasteAction->setEnabled(controls.paste);
-    for (QMenu* menu : {menus_.fileMenu, menus_.editMenu, menus_.channelsMenu, menus_.helpMenu})
+    for (QMenu* menu : {menus_.fileMenu, menus_.editMenu, menus_.channelsMenu, menus_.motionMenu,
+                        menus_.helpMenu})
         menu->menuAction()->setEnabled(controls.menus);
-    // The channels' commands hold back with the editing ones.
+    // The channels' commands hold back with the editing ones; the motion's
+    // need records too.
     menus_.channelSettingsAction->setEnabled(!controls.editingLocked);
     menus_.homeAction->setEnabled(!controls.editingLocked);
+    const bool transitions = !controls.editingLocked && recorder_.recordCount() > 0;
+    for (QAction* action :
+         {menus_.recordTransitionMenu->menuAction(), menus_.recordJumpAction,
+          menus_.recordLinearAction, menus_.recordEaseAction,
+          menus_.allTransitionsMenu->menuAction(), menus_.allJumpAction, menus_.allLinearAction,
+          menus_.allEaseAction, menus_.bakeTransitionsAction, menus_.timelineJumpAction,
+          menus_.timelineLinearAction, menus_.timelineEaseAction})
+        action->setEnabled(transitions);
+    // An undo may have changed the current record's transition.
+    tickRecordTransition();
     // Undo and redo name the step they take, each menu in its own language;
     // like every item that follows the loops, they rest while one runs.
     const std::optional<StepId> undoStep = recorder_.undoStep();
@@ -407,6 +501,45 @@ void MainWindow::showChannelSettings() {
 }
 
 // ---- the commands the window keeps ----
+
+namespace {
+
+// Ticks the item of `transition` among the three, or none.
+void tickTransition(QAction* jump, QAction* linear, QAction* ease,
+                    std::optional<Transition> transition) {
+    jump->setChecked(transition == Transition::Jump);
+    linear->setChecked(transition == Transition::Linear);
+    ease->setChecked(transition == Transition::Ease);
+}
+
+}  // namespace
+
+void MainWindow::tickRecordTransition() {
+    std::optional<Transition> shown;
+    const int row = recorder_.grid().row();
+    if (row >= 1 && row <= recorder_.recordCount()) shown = recorder_.table().transition(row);
+    tickTransition(menus_.recordJumpAction, menus_.recordLinearAction, menus_.recordEaseAction,
+                   shown);
+}
+
+void MainWindow::tickAllTransitions() {
+    const RecordTable& table = recorder_.table();
+    const int count = table.recordCount();
+    std::optional<Transition> shared;
+    if (count > 0) shared = table.transition(1);
+    for (int r = 2; r <= count && shared; ++r)
+        if (table.transition(r) != *shared) shared.reset();
+    tickTransition(menus_.allJumpAction, menus_.allLinearAction, menus_.allEaseAction, shared);
+}
+
+void MainWindow::showTimelineMenu(int record, const QPoint& globalPos) {
+    if (recorder_.editingLocked() || record < 1 || record > recorder_.recordCount()) return;
+    timelineMenuRecord_ = record;
+    tickTransition(menus_.timelineJumpAction, menus_.timelineLinearAction,
+                   menus_.timelineEaseAction, recorder_.table().transition(record));
+    // Not exec(): the choice comes back through the items' own handlers.
+    menus_.timelineMenu->popup(globalPos);
+}
 
 void MainWindow::editChannelSettings() {
     if (recorder_.editingLocked()) return;

@@ -111,6 +111,19 @@ class MainWindow : public QMainWindow, private RecorderHost {
     void editChannelSettings();
     void goHome() { sliders_.goHome(); }
 
+    // "Ruch": how playback goes from the current record, or from every
+    // record, to the next; and the frames in between made records.
+    void setCurrentTransition(Transition transition) {
+        recorder_.setTransition(recorder_.grid().row(), transition);
+    }
+    void setAllTransitions(Transition transition) { recorder_.setAllTransitions(transition); }
+    void bakeTransitions() { recorder_.bakeTransitions(); }
+    // The timeline's pop-up menu for `record`, opened at a point of the
+    // screen without waiting for a choice; nothing while a loop holds the
+    // table. Its items set that record's transition.
+    void showTimelineMenu(int record, const QPoint& globalPos);
+    int timelineMenuRecord() const { return timelineMenuRecord_; }
+
     // The window.
     void toggleRecorderPanel();
     // "Oś czasu" under the record table, or not; the window grows to hold
@@ -158,6 +171,11 @@ class MainWindow : public QMainWindow, private RecorderHost {
     void wireControls();
     // Wraps a command for a signal: run guarded.
     std::function<void()> command(void (MainWindow::*method)());
+    std::function<void()> command(void (MainWindow::*method)(Transition), Transition transition);
+    // The transition menus' ticks: the current record's, the one every
+    // record shares (none when they differ), the timeline menu's record's.
+    void tickRecordTransition();
+    void tickAllTransitions();
 
     // The connection's part the panels reach.
     QString portToolTip(const QString& portName) const {
@@ -191,6 +209,7 @@ class MainWindow : public QMainWindow, private RecorderHost {
     std::unique_ptr<ConnectionCommands> connection_;
     std::unique_ptr<FileCommands> files_;  // reaches the connection's commands
     bool timelineShown_ = false;           // as the panels are built; the start shows it
+    int timelineMenuRecord_ = 0;           // the record the timeline's pop-up menu sets
 };
 
 }  // namespace velmora

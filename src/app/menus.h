@@ -13,8 +13,8 @@ namespace velmora {
 
 class ShortcutRouter;
 
-// The menu bar ("Plik", "Edytuj", "Kanały", the hidden "Pomoc", "O programie...") and
-// the record table's pop-up menu, each item kept under its code name.
+// The menu bar ("Plik", "Edytuj", "Kanały", "Ruch", the hidden "Pomoc", "O programie..."),
+// the record table's pop-up menu and the timeline's, each item kept under its code name.
 struct MainMenus {
     QMenu* fileMenu = nullptr;
     QAction* openAction = nullptr;
@@ -37,6 +37,16 @@ struct MainMenus {
     QMenu* channelsMenu = nullptr;
     QAction* channelSettingsAction = nullptr;
     QAction* homeAction = nullptr;
+    QMenu* motionMenu = nullptr;
+    QMenu* recordTransitionMenu = nullptr;  // the current record's, one item ticked
+    QAction* recordJumpAction = nullptr;
+    QAction* recordLinearAction = nullptr;
+    QAction* recordEaseAction = nullptr;
+    QMenu* allTransitionsMenu = nullptr;  // ticked when every record shares one
+    QAction* allJumpAction = nullptr;
+    QAction* allLinearAction = nullptr;
+    QAction* allEaseAction = nullptr;
+    QAction* bakeTransitionsAction = nullptr;
     QMenu* languageMenu = nullptr;  // in "Plik"
     QAction* polishAction = nullptr;
     QAction* englishAction = nullptr;
@@ -52,10 +62,26 @@ struct MainMenus {
     QAction* popupDeleteAction = nullptr;
     QAction* popupDeleteAllAction = nullptr;
     QAction* popupAddFromFileAction = nullptr;
+    QMenu* timelineMenu = nullptr;  // a right click on a record of the timeline
+    QAction* timelineJumpAction = nullptr;
+    QAction* timelineLinearAction = nullptr;
+    QAction* timelineEaseAction = nullptr;
 };
 
-// Where an item goes.
-enum class MenuPlace { File, Edit, Channels, Help, Bar, Popup };
+// Where an item goes. The items of the three transition menus are checkable,
+// one of each menu ticked at a time.
+enum class MenuPlace {
+    File,
+    Edit,
+    Channels,
+    Motion,
+    RecordTransition,
+    AllTransitions,
+    Help,
+    Bar,
+    Popup,
+    TimelinePopup
+};
 
 // One line of the menus' table. A caption of "-" is a separator; an item
 // without a handler does nothing and starts disabled. The shortcut may name

@@ -27,9 +27,9 @@ namespace {
 constexpr int kSettleMs = 400;  // long enough for a popup to be drawn
 
 // A menu is a window of its own: take the screen under the main window and
-// the menu together.
-void grabScreen(const QWidget& window, const QWidget& popup, const QString& path) {
-    const QRect area = window.frameGeometry().united(popup.frameGeometry()).adjusted(0, 0, 4, 4);
+// the menus (their frames, on the screen) together.
+void grabScreen(const QWidget& window, const QRect& popups, const QString& path) {
+    const QRect area = window.frameGeometry().united(popups).adjusted(0, 0, 4, 4);
     QScreen* screen = window.screen();
     screen->grabWindow(0, area.x(), area.y(), area.width(), area.height()).save(path);
 }
@@ -66,6 +66,11 @@ void takeScreenshots(MainWindow& form, const QString& directory) {
             demo.push_back(cells);
         }
         demo[25][2] = 228;  // beyond the sliders' range: red at the lane's top
+        // A stretch that eases, one that goes in straight lines, the rest
+        // jumps: the timeline shows the three.
+        for (int k = 4; k < 20; ++k) demo[std::size_t(k)][kTransitionCell] = int(Transition::Ease);
+        for (int k = 20; k < 32; ++k)
+            demo[std::size_t(k)][kTransitionCell] = int(Transition::Linear);
         form.recorder().replaceRecords(std::move(demo), StepKind::Open);
         form.recorder().markSaved();
         form.newRecord();
@@ -81,15 +86,33 @@ void takeScreenshots(MainWindow& form, const QString& directory) {
             steps->push_back(
                 [&form, menu = menu] { form.menuBar()->setActiveAction(menu->menuAction()); });
             steps->push_back([&form, menu = menu, path = file(name)] {
-                grabScreen(form, *menu, path);
+                grabScreen(form, menu->frameGeometry(), path);
                 menu->close();
             });
         }
+        // "Ruch" with the current record's transition open beside it.
+        steps->push_back(
+            [&form] { form.menuBar()->setActiveAction(form.menus().motionMenu->menuAction()); });
+        steps->push_back([&form] {
+            QMenu& motion = *form.menus().motionMenu;
+            QAction* item = form.menus().recordTransitionMenu->menuAction();
+            motion.setActiveAction(item);
+            form.menus().recordTransitionMenu->popup(
+                motion.mapToGlobal(motion.actionGeometry(item).topRight()));
+        });
+        steps->push_back([&form, file] {
+            QMenu& record = *form.menus().recordTransitionMenu;
+            grabScreen(form,
+                       form.menus().motionMenu->frameGeometry().united(record.frameGeometry()),
+                       file("menu-motion.png"));
+            record.close();
+            form.menus().motionMenu->close();
+        });
         steps->push_back([&form] {
             form.menus().popupMenu->popup(form.recorderPanel().tablePointOnScreen(QPoint(120, 20)));
         });
         steps->push_back([&form, file] {
-            grabScreen(form, *form.menus().popupMenu, file("popup.png"));
+            grabScreen(form, form.menus().popupMenu->frameGeometry(), file("popup.png"));
             form.menus().popupMenu->close();
         });
         // The channel settings of a small animatronic head, some channels

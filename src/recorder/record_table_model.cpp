@@ -30,6 +30,10 @@ QVariant RecordTableModel::data(const QModelIndex& index, int role) const {
             return QVariant::fromValue(Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter));
         case kOutOfLimitsRole:
             return outOfLimits(index);
+        case kTransitionRole: {
+            const int row = gridRow(index.row());
+            return int(row <= table_.recordCount() ? table_.transition(row) : Transition::Jump);
+        }
         default:
             return {};
     }

@@ -16,12 +16,15 @@ namespace velmora {
 // The channels' settings name the channel columns (a name of the user's
 // whole in the column's tool tip too), and a channel's cell
 // whose value lies outside the channel's limits says so through
-// kOutOfLimitsRole (a bool); how that looks is the window's to say.
+// kOutOfLimitsRole (a bool); how that looks is the window's to say. Every
+// cell of a record gives the record's transition through kTransitionRole
+// (a Transition as an int; a jump for the blank row).
 class RecordTableModel : public QAbstractTableModel, private RecordTable::Listener {
     Q_OBJECT
 
   public:
     static constexpr int kOutOfLimitsRole = Qt::UserRole + 1;
+    static constexpr int kTransitionRole = Qt::UserRole + 2;
 
     // Becomes the table's listener for as long as the model lives.
     explicit RecordTableModel(RecordTable& table, QObject* parent = nullptr);

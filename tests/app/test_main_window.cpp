@@ -108,13 +108,14 @@ class MainWindowTest : public QObject {
         WindowFixture f;
         MainWindow& w = *f.window;
         const QList<QAction*> bar = w.menuBar()->actions();
-        QCOMPARE(bar.size(), 5);
+        QCOMPARE(bar.size(), 6);
         QCOMPARE(bar[0]->text(), QStringLiteral("Plik"));
         QCOMPARE(bar[1]->text(), QStringLiteral("Edytuj"));
         QCOMPARE(bar[2]->text(), QStringLiteral("Kanały"));
-        QCOMPARE(bar[3]->text(), QStringLiteral("Pomoc"));
-        QVERIFY(!bar[3]->isVisible());
-        QCOMPARE(bar[4], w.menus().aboutAction);
+        QCOMPARE(bar[3]->text(), QStringLiteral("Ruch"));
+        QCOMPARE(bar[4]->text(), QStringLiteral("Pomoc"));
+        QVERIFY(!bar[4]->isVisible());
+        QCOMPARE(bar[5], w.menus().aboutAction);
         QCOMPARE(caption(w.menus().aboutAction), QStringLiteral("O programie..."));
         QVERIFY(!w.menus().aboutAction->menu());
 
@@ -139,6 +140,17 @@ class MainWindowTest : public QObject {
             {w.menus().addFromFileAction, "Dodaj z pliku", "Ctrl+F", true},
             {w.menus().channelSettingsAction, "Ustawienia kanałów...", "", true},
             {w.menus().homeAction, "Pozycja spoczynkowa", "", true},
+            // Without records there is no transition to set.
+            {w.menus().recordJumpAction, "Skok", "", false},
+            {w.menus().recordLinearAction, "Liniowo", "", false},
+            {w.menus().recordEaseAction, "Łagodnie", "", false},
+            {w.menus().allJumpAction, "Skok", "", false},
+            {w.menus().allLinearAction, "Liniowo", "", false},
+            {w.menus().allEaseAction, "Łagodnie", "", false},
+            {w.menus().bakeTransitionsAction, "Wypal przejścia", "", false},
+            {w.menus().timelineJumpAction, "Skok", "", false},
+            {w.menus().timelineLinearAction, "Liniowo", "", false},
+            {w.menus().timelineEaseAction, "Łagodnie", "", false},
             {w.menus().popupNewAction, "New part", "Ctrl+N", true},
             {w.menus().popupCutAction, "Cut", "Ctrl+X", true},
             {w.menus().popupCopyAction, "Copy", "Ctrl+C", true},

@@ -3,7 +3,9 @@
 // step of undo each and none while a loop runs, and its picture of the table
 // after every kind of change.
 #include <QAction>
+#include <QContextMenuEvent>
 #include <QImage>
+#include <QMenu>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -15,6 +17,8 @@
 
 using namespace velmora;
 using namespace velmora::test;
+
+Q_DECLARE_METATYPE(velmora::Transition)
 
 namespace {
 
@@ -425,6 +429,141 @@ class TimelineTest : public QObject {
         QCOMPARE(redRows(2) > 0, beyond);
         QCOMPARE(redRows(1), 0);
         QCOMPARE(redRows(3), 0);
+    }
+
+    // A record with a transition is drawn as its curve to the next record's
+    // value at the next record's start: column by column the lane's line
+    // sits at the curve's height, not at the step's nor at another curve's.
+    // The last record goes on to the first only while the loop box is
+    // ticked.
+    void aTransitionIsDrawnAsItsCurve_data() {
+        QTest::addColumn<int>("record");
+        QTest::addColumn<Transition>("transition");
+        QTest::addColumn<bool>("loop");
+        QTest::addColumn<int>("to");  // the value the segment ends at
+        // Channel 1 goes 100, 200, 150, in a lane of 100 to 200.
+        QTest::newRow("jump holds") << 1 << Transition::Jump << false << 100;
+        QTest::newRow("linear, up") << 1 << Transition::Linear << false << 200;
+        QTest::newRow("ease, up") << 1 << Transition::Ease << false << 200;
+        QTest::newRow("linear, down") << 2 << Transition::Linear << false << 150;
+        QTest::newRow("ease, down") << 2 << Transition::Ease << false << 150;
+        QTest::newRow("last holds") << 3 << Transition::Ease << false << 150;
+        QTest::newRow("last, loop to the first") << 3 << Transition::Linear << true << 100;
+        QTest::newRow("last, loop, jump") << 3 << Transition::Jump << true << 150;
+    }
+    void aTransitionIsDrawnAsItsCurve() {
+        QFETCH(int, record);
+        QFETCH(Transition, transition);
+        QFETCH(bool, loop);
+        QFETCH(int, to);
+        WindowFixture f;
+        MainWindow& w = *f.window;
+        ChannelSettings settings = w.recorder().channelSettings();
+        settings[0].lowest = 100;
+        settings[0].highest = 200;
+        w.recorder().changeChannelSettings(settings);
+        std::vector<RecordCells> records = numberedRecords(3, 50);
+        records[0][0] = 100;
+        records[1][0] = 200;
+        records[2][0] = 150;
+        const int from = records[std::size_t(record - 1)][0];
+        w.recorder().appendRecords(std::move(records));
+        w.recorder().setTransition(record, transition);
+        loopBox(w)->setChecked(loop);
+        TimelineView& view = timeline(w);
+        QCOMPARE(view.looping(), loop);
+
+        QImage image(view.size(), QImage::Format_RGB32);
+        view.render(&image);
+        const int x0 = view.keyframePoint(record, 1).x();
+        const int x1 = view.recordEndX(record);
+        const int top = view.plotRect().top() + 16;
+        double errors = 0;
+        double worst = 0;
+        int columns = 0;
+        // Clear of the keyframes' squares at either end.
+        for (int x = x0 + 4; x <= x1 - 4; ++x, ++columns) {
+            double sum = 0;
+            int lanePixels = 0;
+            for (int y = top; y < top + 20; ++y) {
+                const QRgb pixel = image.pixel(x, y);
+                if (qBlue(pixel) > 140 && qRed(pixel) < 80) {
+                    sum += y + 0.5;  // the pixel's middle
+                    ++lanePixels;
+                }
+            }
+            QVERIFY2(lanePixels > 0, qPrintable(QStringLiteral("no line at %1").arg(x)));
+            const double u = double(x - x0) / (x1 - x0);
+            const double shape = transition == Transition::Ease ? u * u * (3 - 2 * u) : u;
+            const double expected =
+                view.valueY(1, from) + (view.valueY(1, to) - view.valueY(1, from)) * shape;
+            const double error = std::abs(sum / lanePixels - expected);
+            errors += error;
+            worst = std::max(worst, error);
+        }
+        QVERIFY(columns > 100);
+        // A pixel's rounding, where a linear segment in place of an eased
+        // one (or the other way round) is a pixel off on average.
+        QVERIFY2(errors / columns < 0.6 && worst <= 1.5,
+                 qPrintable(QStringLiteral("off by %1 on average, %2 at worst")
+                                .arg(errors / columns)
+                                .arg(worst)));
+    }
+
+    // A right click on a record asks for its transition's menu; the
+    // window's menu ticks the record's and sets it as one step; nothing
+    // opens while a loop holds the table.
+    void aRightClickOpensTheTransitionMenu() {
+        WindowFixture f;
+        MainWindow& w = *f.window;
+        fillGrowingDelays(w, 4);
+        w.recorder().setTransition(3, Transition::Ease);
+        w.recorder().grid().setRow(1);
+        TimelineView& view = timeline(w);
+        QSignalSpy asked(&view, &TimelineView::transitionMenuRequested);
+        auto rightClick = [&](const QPoint& at) {
+            QContextMenuEvent event(QContextMenuEvent::Mouse, at, view.mapToGlobal(at));
+            QApplication::sendEvent(&view, &event);
+        };
+        QMenu* menu = w.menus().timelineMenu;
+        rightClick(middleOf(view, 3, 4));
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(asked[0][0].toInt(), 3);
+        QCOMPARE(asked[0][1].toPoint(), view.mapToGlobal(middleOf(view, 3, 4)));
+        QVERIFY(menu->isVisible());
+        QVERIFY(w.menus().timelineEaseAction->isChecked());
+        QVERIFY(!w.menus().timelineJumpAction->isChecked());
+        QCOMPARE(w.recorder().grid().row(), 1);  // the row stays
+        const std::size_t steps = w.recorder().history().size();
+        w.menus().timelineLinearAction->trigger();
+        menu->hide();
+        QCOMPARE(w.recorder().table().transition(3), Transition::Linear);
+        QCOMPARE(w.recorder().table().transition(2), Transition::Jump);
+        QCOMPARE(w.recorder().history().size(), steps + 1);
+
+        // On the ruler too; the menu key asks for the current record.
+        rightClick(middleOf(view, 2, 0));
+        QCOMPARE(asked.size(), 2);
+        QCOMPARE(asked[1][0].toInt(), 2);
+        QVERIFY(w.menus().timelineJumpAction->isChecked());
+        menu->hide();
+        QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(5, 5),
+                              view.mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(&view, &key);
+        QCOMPARE(asked.size(), 3);
+        QCOMPARE(asked[2][0].toInt(), 1);
+        menu->hide();
+        // Off the lanes (the names' column) nothing opens.
+        rightClick(QPoint(10, 40));
+        QCOMPARE(asked.size(), 3);
+
+        bool opened = true;
+        duringPlayback(f, 2, [&] {
+            rightClick(middleOf(view, 4, 1));
+            opened = menu->isVisible();
+        });
+        QVERIFY(!opened);
+        QCOMPARE(w.recorder().table().transition(4), Transition::Jump);
     }
 
     // The lanes carry the channels' names and follow their limits.

@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <tuple>
 
 #include "app/about_box.h"
 #include "app/widgets/timeline_view.h"
@@ -256,6 +257,62 @@ std::vector<Wire> wires() {
                      QCOMPARE(f.takeWritten().size(), 9u);
                      QCOMPARE(f.window->liveSliders().sliderValues()[3], 150);
                      QCOMPARE(count(f), 3);
+                 }});
+
+    // "Ruch": record 1 eases, records 2 and 3 have another transition than
+    // the item's; row 2 is current and the timeline's menu opened on record 3.
+    enum class Sets { Current, All, Timeline };
+    const std::tuple<const char*, Sets, Transition> transitionItems[] = {
+        {"recordJumpAction", Sets::Current, Transition::Jump},
+        {"recordLinearAction", Sets::Current, Transition::Linear},
+        {"recordEaseAction", Sets::Current, Transition::Ease},
+        {"allJumpAction", Sets::All, Transition::Jump},
+        {"allLinearAction", Sets::All, Transition::Linear},
+        {"allEaseAction", Sets::All, Transition::Ease},
+        {"timelineJumpAction", Sets::Timeline, Transition::Jump},
+        {"timelineLinearAction", Sets::Timeline, Transition::Linear},
+        {"timelineEaseAction", Sets::Timeline, Transition::Ease},
+    };
+    for (const auto& [name, sets, to] : transitionItems) {
+        const Transition t = to;
+        const Transition other = t == Transition::Jump ? Transition::Linear : Transition::Jump;
+        std::vector<Transition> after{Transition::Ease, other, other};
+        if (sets == Sets::Current) after[1] = t;
+        if (sets == Sets::Timeline) after[2] = t;
+        if (sets == Sets::All) after = {t, t, t};
+        w.push_back({QString::fromLatin1(name),
+                     QString::fromLatin1(name),
+                     How::Trigger,
+                     {},
+                     [other](WindowFixture& f) {
+                         Recorder& recorder = f.window->recorder();
+                         recorder.setTransition(1, Transition::Ease);
+                         recorder.setTransition(2, other);
+                         recorder.setTransition(3, other);
+                         f.window->showTimelineMenu(3, QPoint(10, 10));
+                         f.window->menus().timelineMenu->hide();
+                     },
+                     [after](WindowFixture& f) {
+                         std::vector<Transition> found;
+                         for (int r = 1; r <= count(f); ++r)
+                             found.push_back(f.window->recorder().table().transition(r));
+                         QCOMPARE(found, after);
+                         QCOMPARE(row(f), 2);
+                     }});
+    }
+    w.push_back({"bake transitions",
+                 "bakeTransitionsAction",
+                 How::Trigger,
+                 {},
+                 [](WindowFixture& f) {
+                     f.window->recorder().setTransition(1, Transition::Ease);
+                     f.window->recorder().grid().setRow(1);
+                     delayField(*f.window)->setValue(4);
+                 },
+                 [](WindowFixture& f) {
+                     // Record 1's four ticks of easing became four records.
+                     QCOMPARE(count(f), 6);
+                     QCOMPARE(f.window->recorder().table().transition(1), Transition::Jump);
                  }});
 
     w.push_back({"play",

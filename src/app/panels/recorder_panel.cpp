@@ -119,6 +119,10 @@ RecorderPanel::RecorderPanel(QWidget* parent, RecordGrid& grid)
     connect(timeline_, &TimelineView::valueDragged, this, &RecorderPanel::valueDragged);
     connect(timeline_, &TimelineView::delayDragged, this, &RecorderPanel::delayDragged);
     connect(timeline_, &TimelineView::dragEnded, this, &RecorderPanel::dragEnded);
+    connect(timeline_, &TimelineView::transitionMenuRequested, this,
+            &RecorderPanel::transitionMenuRequested);
+    // The last record's transition goes on to the first only in a loop.
+    connect(loopBox_, &QCheckBox::toggled, timeline_, &TimelineView::setLooping);
 }
 
 int RecorderPanel::timelineHeight() {

@@ -79,6 +79,8 @@ class RecorderPanel : public QGroupBox {
     void valueDragged(int record, int channel, int value);
     void delayDragged(int record, int ticks);
     void dragEnded();
+    // A right click on a record of the timeline, for its transition's menu.
+    void transitionMenuRequested(int record, const QPoint& globalPos);
 
   protected:
     void changeEvent(QEvent* event) override;

@@ -1,6 +1,7 @@
 #include "app/widgets/timeline_view.h"
 
 #include <QAbstractItemModel>
+#include <QContextMenuEvent>
 #include <QEvent>
 #include <QLabel>
 #include <QMouseEvent>
@@ -13,6 +14,8 @@
 #include <algorithm>
 #include <cmath>
 #include <vector>
+
+#include "recorder/transitions.h"
 
 namespace velmora {
 
@@ -28,6 +31,9 @@ constexpr double kZoomStep = 1.25;
 // Records narrower than this are drawn as their columns' extremes: their
 // keyframes would merge anyway.
 constexpr double kMinRecordPixels = 3.0;
+// An eased segment is drawn as straight pieces about this wide, within bounds.
+constexpr double kCurvePiecePixels = 3.0;
+constexpr int kMaxCurvePieces = 32;
 // Ruler labels at least this far apart.
 constexpr int kLabelSpacing = 56;
 // Changed records up to this many are followed one by one; more, afresh.
@@ -145,6 +151,13 @@ void TimelineView::setPlaying(bool playing) {
     playing_ = playing;
     catchUp();
     update(bandRect(shownRecord_));
+}
+
+void TimelineView::setLooping(bool looping) {
+    if (looping == looping_) return;
+    looping_ = looping;
+    // Only the last record's segment changes.
+    update();
 }
 
 // ---- following the table ----
@@ -415,6 +428,18 @@ void TimelineView::wheelEvent(QWheelEvent* event) {
     event->accept();
 }
 
+void TimelineView::contextMenuEvent(QContextMenuEvent* event) {
+    event->accept();
+    if (index_.recordCount() == 0) return;
+    int record = shownRecord_;
+    if (event->reason() == QContextMenuEvent::Mouse) {
+        if (!plotRect().contains(event->pos())) return;
+        record = hitAt(event->pos()).record;
+    }
+    if (record >= 1 && record <= index_.recordCount())
+        emit transitionMenuRequested(record, event->globalPos());
+}
+
 // ---- drawing ----
 
 void TimelineView::paintEvent(QPaintEvent* event) {
@@ -506,6 +531,7 @@ void TimelineView::paintRecords(QPainter& painter, int fromX, int toX) const {
         1);
     const int last = index_.recordAt(std::int64_t(std::ceil(scale_.tickAt(toX - kLabelWidth + 1))));
     if (first == 0 || last == 0) return;
+    const int count = index_.recordCount();
     painter.setRenderHint(QPainter::Antialiasing, false);
     auto& [lines, outside, points, outsidePoints] = shapes_;
     shapes_.clear();
@@ -526,9 +552,34 @@ void TimelineView::paintRecords(QPainter& painter, int fromX, int toX) const {
             const double y = valueY(channel, value);
             const bool out = value < range.lowest || value > range.highest;
             if (previousY >= 0 && previousY != y) lines.emplace_back(x0, previousY, x0, y);
-            (out ? outside : lines).emplace_back(x0, y, x1, y);
+            auto& segment = out ? outside : lines;
+            const Transition transition = table.transition(record);
+            // Where the segment ends: the next record's value when the
+            // record moves there, its own when it jumps or nothing follows.
+            double endY = y;
+            if (transition != Transition::Jump) {
+                const int next = nextRecordIndex(record - 1, count, looping_) + 1;
+                const std::int32_t nextValue = next > 0 ? table.cell(next, channel) : kBlankCell;
+                if (nextValue != kBlankCell) endY = valueY(channel, nextValue);
+            }
+            if (endY == y || x1 <= x0) {
+                segment.emplace_back(x0, y, x1, y);
+                endY = y;
+            } else if (transition == Transition::Linear) {
+                segment.emplace_back(x0, y, x1, endY);
+            } else {
+                const int pieces =
+                    std::clamp(int((x1 - x0) / kCurvePiecePixels), 2, kMaxCurvePieces);
+                QPointF from(x0, y);
+                for (int piece = 1; piece <= pieces; ++piece) {
+                    const double u = double(piece) / pieces;
+                    const QPointF to(x0 + (x1 - x0) * u, y + (endY - y) * u * u * (3.0 - 2.0 * u));
+                    segment.emplace_back(from, to);
+                    from = to;
+                }
+            }
             (out ? outsidePoints : points).emplace_back(x0 - 2, y - 2, 4, 4);
-            previousY = y;
+            previousY = endY;
         }
     }
     painter.setPen(QPen(kLaneColor, 1));

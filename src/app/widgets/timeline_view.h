@@ -39,6 +39,9 @@ class TimelineView : public QWidget {
     // Playback runs: a playhead marks the record played, kept in sight.
     void setPlaying(bool playing);
     bool playing() const { return playing_; }
+    // The loop box: the last record's transition goes on to the first.
+    void setLooping(bool looping);
+    bool looping() const { return looping_; }
 
     // The whole sequence in the width; it stays so as the table grows,
     // until the user zooms or scrolls.
@@ -78,6 +81,9 @@ class TimelineView : public QWidget {
     void valueDragged(int record, int channel, int value);
     void delayDragged(int record, int ticks);
     void dragEnded();
+    // A right click on a record (or the menu key: the current record), for
+    // a menu of its transition at a point of the screen.
+    void transitionMenuRequested(int record, const QPoint& globalPos);
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -85,6 +91,7 @@ class TimelineView : public QWidget {
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
 
@@ -125,6 +132,7 @@ class TimelineView : public QWidget {
     TimeScale scale_;
     bool fitted_ = true;
     bool playing_ = false;
+    bool looping_ = false;
     int shownRecord_ = 1;
     QTimer refresh_;
     QLabel* title_ = nullptr;
