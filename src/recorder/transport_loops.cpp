@@ -155,9 +155,19 @@ bool TransportLoops::catchUp(Schedule& schedule, bool droppable) {
 }
 
 void TransportLoops::sendFrame(const ChannelValues& values, Schedule& schedule) {
-    // Late frames never bunch up: a board that takes each frame as a
-    // position would see a servo move twice within one pulse period.
-    if (schedule.lastFrameAt) pacer_.sleepUntil(*schedule.lastFrameAt + kTickMs);
+    // Late frames never bunch up: none goes in the tick the last one went
+    // in, nor within half a tick of it. A late frame does not push the next
+    // one back, so lateness heals instead of piling up.
+    if (schedule.lastFrameAt) {
+        const std::uint32_t last = *schedule.lastFrameAt;
+        const auto sinceBase = static_cast<std::int32_t>(last - schedule.base);
+        const std::int32_t lastTick =
+            sinceBase >= 0 ? sinceBase / kTickMs : -((-sinceBase + kTickMs - 1) / kTickMs);
+        const std::uint32_t nextTick = schedule.base + std::uint32_t(lastTick + 1) * kTickMs;
+        const std::uint32_t halfTickOn = last + kTickMs / 2;
+        pacer_.sleepUntil(static_cast<std::int32_t>(nextTick - halfTickOn) > 0 ? nextTick
+                                                                               : halfTickOn);
+    }
     schedule.lastFrameAt = pacer_.tickCount();
     ++schedule.ticks;
     desk_.sendPlaybackFrame(values, schedule.deadline(schedule.ticks));

@@ -125,36 +125,43 @@ class TestSpeedLimits : public QObject {
             QCOMPARE(frames[i].time - frames[i - 1].time, 20u);
     }
 
-    // A jump between records ramps over the next record's ticks, then waits.
-    void playbackRampsAJump() {
-        MotionFixture f;
-        limitChannel1(f, 25);
-        fillChannel1(f, {100, 200}, 6);
-        f.connect();
-        const std::uint32_t start = f.pacer.tickCount();
-        f.recorder.play();
-        const std::vector<Sent> frames = sent(f, start);
-        QCOMPARE(channel1s(frames), (std::vector<int>{100, 124, 150, 174, 200}));
-        QCOMPARE(times(frames), (std::vector<std::uint32_t>{0, 120, 140, 160, 180}));
-        QCOMPARE(f.pacer.tickCount() - start, 240u);
+    // A jump between records ramps over the next record's ticks, a frame a
+    // tick, then waits; when playback ends first, the live ramp brings the
+    // channel the rest of the way.
+    void playbackRampsAJump_data() {
+        QTest::addColumn<int>("ticks");
+        QTest::addColumn<std::vector<int>>("played");
+        QTest::addColumn<std::vector<std::uint32_t>>("playedAt");
+        QTest::addColumn<std::vector<int>>("afterwards");
+        QTest::newRow("within the record")
+            << 6 << std::vector<int>{100, 124, 150, 174, 200}
+            << std::vector<std::uint32_t>{0, 120, 140, 160, 180} << std::vector<int>{};
+        QTest::newRow("past the end of playback")
+            << 1 << std::vector<int>{100, 124} << std::vector<std::uint32_t>{0, 20}
+            << std::vector<int>{150, 174, 200};
     }
-
-    // Playback that ends before a slow channel arrived leaves the rest of
-    // the ramp to the live ramp.
-    void aRampGoesOnAfterPlayback() {
+    void playbackRampsAJump() {
+        QFETCH(int, ticks);
+        QFETCH(std::vector<int>, played);
+        QFETCH(std::vector<std::uint32_t>, playedAt);
+        QFETCH(std::vector<int>, afterwards);
         MotionFixture f;
         limitChannel1(f, 25);
-        fillChannel1(f, {100, 200}, 1);
+        fillChannel1(f, {100, 200}, ticks);
         f.connect();
         const std::uint32_t start = f.pacer.tickCount();
         f.recorder.play();
-        QCOMPARE(channel1s(sent(f, start)), (std::vector<int>{100, 124}));
-        QVERIFY(f.road.ramping());
+        QCOMPARE(channel1s(sent(f, start)), played);
+        QCOMPARE(times(sent(f, start)), playedAt);
+        QCOMPARE(f.pacer.tickCount() - start, std::uint32_t(2 * ticks * kTickMs));
+        QCOMPARE(f.road.ramping(), !afterwards.empty());
         while (f.road.ramping()) {
             f.pacer.advance(20);
             f.sliders.continueRamp();
         }
-        QCOMPARE(channel1s(sent(f, start)), (std::vector<int>{100, 124, 150, 174, 200}));
+        std::vector<int> all = played;
+        all.insert(all.end(), afterwards.begin(), afterwards.end());
+        QCOMPARE(channel1s(sent(f, start)), all);
     }
 };
 

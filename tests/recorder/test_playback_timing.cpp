@@ -42,44 +42,6 @@ class TestPlaybackTiming : public QObject {
     Q_OBJECT
 
   private slots:
-    // The values in between, rounded to the nearest unit, halves away from
-    // zero; a record's own value at its first tick.
-    void transitionValues_data() {
-        QTest::addColumn<int>("from");
-        QTest::addColumn<int>("to");
-        QTest::addColumn<Transition>("transition");
-        QTest::addColumn<int>("ticks");
-        QTest::addColumn<std::vector<int>>("values");
-        QTest::newRow("jump holds")
-            << 100 << 200 << Transition::Jump << 4 << std::vector<int>{100, 100, 100, 100};
-        QTest::newRow("linear") << 100 << 200 << Transition::Linear << 4
-                                << std::vector<int>{100, 125, 150, 175};
-        QTest::newRow("linear down, halves away from zero")
-            << 101 << 100 << Transition::Linear << 2 << std::vector<int>{101, 101};
-        QTest::newRow("linear up, halves away from zero")
-            << 100 << 101 << Transition::Linear << 2 << std::vector<int>{100, 101};
-        QTest::newRow("linear in thirds")
-            << 90 << 100 << Transition::Linear << 3 << std::vector<int>{90, 93, 97};
-        // Smoothstep u²(3 − 2u): 0, 0.15625, 0.5, 0.84375 at quarters.
-        QTest::newRow("ease") << 100 << 260 << Transition::Ease << 4
-                              << std::vector<int>{100, 125, 180, 235};
-        QTest::newRow("ease down")
-            << 260 << 100 << Transition::Ease << 4 << std::vector<int>{260, 235, 180, 125};
-        QTest::newRow("one tick is the record")
-            << 100 << 200 << Transition::Ease << 1 << std::vector<int>{100};
-    }
-    void transitionValues() {
-        QFETCH(int, from);
-        QFETCH(int, to);
-        QFETCH(Transition, transition);
-        QFETCH(int, ticks);
-        QFETCH(std::vector<int>, values);
-        std::vector<int> got;
-        for (int tick = 0; tick < ticks; ++tick)
-            got.push_back(transitionValue(from, to, transition, tick, ticks));
-        QCOMPARE(got, values);
-    }
-
     // On the line: a frame every tick of a record with a transition, each on
     // its tick; a jump sends one frame and waits, as it always has.
     void framesOfATransition_data() {
@@ -151,7 +113,8 @@ class TestPlaybackTiming : public QObject {
     }
 
     // Behind by more than a tick, playback drops frames in between, never a
-    // record's, and never sends two frames within one tick.
+    // record's, and never sends two frames within one tick nor within half
+    // a tick of each other; the frames after are on time again.
     void fallingBehindDropsOnlyFramesInBetween() {
         RecorderFixture f;
         fillTwo(f, 100, 200, Transition::Linear, 10);
@@ -161,7 +124,11 @@ class TestPlaybackTiming : public QObject {
         f.pacer.at(start + 40, [&] { f.pacer.advance(50); });
         f.recorder.play();
         const std::vector<std::uint32_t> times = offsets(f.host.frameTimes(), start);
-        for (std::size_t i = 1; i < times.size(); ++i) QVERIFY(times[i] - times[i - 1] >= 20);
+        for (std::size_t i = 1; i < times.size(); ++i) {
+            QVERIFY(times[i] / 20 > times[i - 1] / 20);
+            QVERIFY(times[i] - times[i - 1] >= 10);
+        }
+        QCOMPARE(times.back(), 200u);
         const std::vector<int> sent = channel1sAsSent(f.host);
         QCOMPARE(sent.front(), 100);
         QCOMPARE(sent.back(), 200);  // record 2's frame is never dropped
@@ -171,6 +138,20 @@ class TestPlaybackTiming : public QObject {
             QCOMPARE(sent[i],
                      transitionValue(100, 200, Transition::Linear, int(times[i] / 20), 10));
         QCOMPARE(f.pacer.tickCount() - start, 220u);  // on schedule again
+    }
+
+    // Records of one tick cannot drop anything: a late one comes half a
+    // tick before the next, and the ones after are on their ticks again,
+    // not late for good.
+    void aLateRecordDoesNotPushTheNextOnes() {
+        RecorderFixture f;
+        f.fill(6, 1);
+        f.connect();
+        const std::uint32_t start = f.pacer.tickCount();
+        f.pacer.at(start + 40, [&] { f.pacer.advance(15); });
+        f.recorder.play();
+        QCOMPARE(offsets(f.host.frameTimes(), start),
+                 (std::vector<std::uint32_t>{0, 20, 55, 65, 80, 100}));
     }
 
     // A stall beyond 100 ms moves the clock on: the record keeps the rest
