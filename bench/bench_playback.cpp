@@ -11,7 +11,7 @@
 // event to the window every 7 ms; the time from posting to handling shows how
 // long input waits for the loop's next pump.
 //
-// A show of S seconds (60, or $VELMORA_BENCH_SECONDS), played twice: quiet,
+// A show of S seconds (60, or $VELMORA_PLAYBACK_SECONDS), played twice: quiet,
 // and with two busy loops spinning beside it (child processes, started before
 // Play and stopped after, so that the machine's cores are taken but the
 // benchmark's own CPU time is its own):
@@ -33,6 +33,7 @@
 
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -115,13 +116,25 @@ class BusyLoops {
             if (pid > 0) pids_.push_back(pid);
         }
     }
-    ~BusyLoops() {
-        for (const pid_t pid : pids_) ::kill(pid, SIGKILL);
-        for (const pid_t pid : pids_) ::waitpid(pid, nullptr, 0);
-    }
+    ~BusyLoops() { stop(); }
     BusyLoops(const BusyLoops&) = delete;
     BusyLoops& operator=(const BusyLoops&) = delete;
     int running() const { return int(pids_.size()); }
+
+    // Ends them and gives the CPU time each had, in seconds: on a machine
+    // that others share they may have got less than a core each.
+    std::vector<double> stop() {
+        std::vector<double> seconds;
+        for (const pid_t pid : pids_) ::kill(pid, SIGKILL);
+        for (const pid_t pid : pids_) {
+            rusage usage{};
+            if (::wait4(pid, nullptr, 0, &usage) == pid)
+                seconds.push_back(double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                                  double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6);
+        }
+        pids_.clear();
+        return seconds;
+    }
 
   private:
     std::vector<pid_t> pids_;
@@ -137,6 +150,16 @@ double processCpuSeconds() {
     timespec ts{};
     ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
     return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+}
+
+// How busy the machine was anyway: others may share it.
+double loadAverage() {
+    double load = -1;
+    if (std::FILE* f = std::fopen("/proc/loadavg", "r")) {
+        if (std::fscanf(f, "%lf", &load) != 1) load = -1;
+        std::fclose(f);
+    }
+    return load;
 }
 
 // A frame as the board logged it: when, and the values it decoded.
@@ -182,6 +205,10 @@ struct Outcome {
     double wallSeconds = 0;
     double cpuSeconds = 0;
     std::vector<double> inputDelaysMs;
+    // The CPU time each busy loop had while it spun.
+    std::vector<double> busySeconds;
+    // The system's load average over the minute before Play.
+    double loadBefore = -1;
 };
 
 std::optional<Outcome> play(Session session) {
@@ -224,11 +251,13 @@ std::optional<Outcome> play(Session session) {
             if (busy->running() != kBusyLoops)
                 std::fprintf(stderr, "only %d busy loops started\n", busy->running());
         }
+        outcome.loadBefore = loadAverage();
         const double start = monotonicSeconds();
         const double cpuStart = processCpuSeconds();
         w.play();
         outcome.cpuSeconds = processCpuSeconds() - cpuStart;
         outcome.wallSeconds = monotonicSeconds() - start;
+        if (busy) outcome.busySeconds = busy->stop();
         playing = false;
         if (poster.joinable()) poster.join();
         QCoreApplication::processEvents();
@@ -355,6 +384,10 @@ void report(const char* what, const Session& session, const Outcome& o, const De
         framesDue(session.records), d.recordsMissing, d.spanSeconds, d.nominalSeconds,
         d.nominalSeconds > 0 ? d.spanSeconds / d.nominalSeconds : 0.0, d.maxLateMs, d.endLateMs,
         d.sameTick, kSameTickMs, o.wallSeconds, o.cpuSeconds);
+    std::printf("  load average before Play %.2f", o.loadBefore);
+    for (const double busy : o.busySeconds)
+        std::printf("; a busy loop had %.0f %% of a core", 100.0 * busy / o.wallSeconds);
+    std::printf("\n");
     if (!d.intervalsMs.empty()) {
         const auto [low, high] = std::minmax_element(d.intervalsMs.begin(), d.intervalsMs.end());
         std::printf("  frame intervals: min %.1f ms, median %.1f ms, p99 %.1f ms, max %.1f ms\n",
@@ -364,7 +397,7 @@ void report(const char* what, const Session& session, const Outcome& o, const De
 
 int secondsFrom(int argc, char** argv) {
     int seconds = kShowSeconds;
-    if (const QByteArray env = qgetenv("VELMORA_BENCH_SECONDS"); !env.isEmpty())
+    if (const QByteArray env = qgetenv("VELMORA_PLAYBACK_SECONDS"); !env.isEmpty())
         seconds = env.toInt();
     for (int i = 1; i + 1 < argc; ++i)
         if (std::strcmp(argv[i], "--seconds") == 0) seconds = std::atoi(argv[i + 1]);
