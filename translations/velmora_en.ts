@@ -426,6 +426,18 @@ Nothing was imported.</translation>
         <source>Oś czasu: opóźnienie</source>
         <translation>Timeline delay</translation>
     </message>
+    <message>
+        <source>Przejście rekordu</source>
+        <translation>Record transition</translation>
+    </message>
+    <message>
+        <source>Przejścia wszystkich rekordów</source>
+        <translation>All records' transitions</translation>
+    </message>
+    <message>
+        <source>Wypal przejścia</source>
+        <translation>Bake transitions</translation>
+    </message>
 </context>
 <context>
     <name>UploadProblem</name>

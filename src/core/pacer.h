@@ -13,6 +13,13 @@ class Pacer {
     virtual std::uint32_t tickCount() = 0;
     virtual void sleep(std::uint32_t ms) = 0;
     virtual void pump() = 0;
+
+    // Sleeps until tickCount() reaches `tick`; at once when it has. Ticks
+    // wrap: a tick up to 24 days behind counts as reached.
+    void sleepUntil(std::uint32_t tick) {
+        const auto left = static_cast<std::int32_t>(tick - tickCount());
+        if (left > 0) sleep(static_cast<std::uint32_t>(left));
+    }
 };
 
 // The real thing: a monotonic clock, a thread sleep and the Qt event loop.

@@ -4,6 +4,32 @@ namespace velmora {
 
 LiveSliders::LiveSliders(FrameRoad& road, Recorder& recorder) : road_(road), recorder_(recorder) {
     values_.fill(valueOfPosition(kSliderStartPosition));
+    rampTimer_.setTimerType(Qt::PreciseTimer);
+    rampTimer_.setInterval(kTickMs);
+    connect(&rampTimer_, &QTimer::timeout, this, &LiveSliders::continueRamp);
+}
+
+void LiveSliders::sendPlaybackFrame(const ChannelValues& values, std::uint32_t until) {
+    road_.sendPacedUntil(values, until);
+    // Playback may stop before a slow channel arrived at its last record:
+    // the live ramp takes over then.
+    keepRamping();
+}
+
+void LiveSliders::sendSliderPositions() {
+    road_.sendLive(values_);
+    keepRamping();
+}
+
+void LiveSliders::keepRamping() {
+    if (road_.ramping() && !rampTimer_.isActive()) rampTimer_.start();
+}
+
+void LiveSliders::continueRamp() {
+    // Playback, also while it finishes its record after Stop, sends its own.
+    const LoopState& loop = recorder_.loopState();
+    if (loop.depth > 0 && loop.running == LoopState::Kind::Playback) return;
+    if (!road_.continueRamp()) rampTimer_.stop();
 }
 
 void LiveSliders::move(int channel, int value) {

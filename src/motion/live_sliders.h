@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QTimer>
 
 #include "core/channels.h"
 #include "motion/frame_road.h"
@@ -28,13 +29,21 @@ class LiveSliders : public QObject, public MotionDesk {
     // holds the table.
     void goHome();
 
+    // The next frame of a ramp under way (a channel with a speed has not yet
+    // arrived where the sliders, or playback's last record, sent it). The
+    // ramp's timer calls it every tick; during playback, whose ticks send
+    // their own frames, it waits.
+    void continueRamp();
+
     // MotionDesk: the recorder's side.
     ChannelValues sliderValues() const override { return values_; }
     RecFlags recFlags() const override { return rec_; }
     void loadSliderValue(int channel, int value) override;
     bool portOpen() const override { return road_.portOpen(); }
-    void sendRecordFrame(const ChannelValues& values) override { road_.sendPaced(values); }
-    void sendSliderPositions() override { road_.sendLive(values_); }
+    void sendPlaybackFrame(const ChannelValues& values, std::uint32_t until) override;
+    bool frameReached(const ChannelValues& values) const override { return road_.reached(values); }
+    bool frameRampsTo(const ChannelValues& values) const override { return road_.rampsTo(values); }
+    void sendSliderPositions() override;
 
   signals:
     // A record loaded a new value into a slider: the panel shows it.
@@ -42,11 +51,13 @@ class LiveSliders : public QObject, public MotionDesk {
 
   private:
     void writeAndSend(int channel, int value);
+    void keepRamping();
 
     FrameRoad& road_;
     Recorder& recorder_;
     ChannelValues values_;
     RecFlags rec_{};
+    QTimer rampTimer_;
 };
 
 }  // namespace velmora

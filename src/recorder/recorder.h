@@ -45,8 +45,15 @@ class MotionDesk {
     virtual void loadSliderValue(int channel, int value) = 0;  // channel 1..8
 
     virtual bool portOpen() const = 0;
-    // The paced frame of playback: lasts at least one 20 ms tick.
-    virtual void sendRecordFrame(const ChannelValues& values) = 0;
+    // Playback's frame on its schedule: returns once the pacer's clock has
+    // reached `until`.
+    virtual void sendPlaybackFrame(const ChannelValues& values, std::uint32_t until) = 0;
+    // The last frame is where `values` ask (or nothing is known of it), so
+    // a record whose frame went out needs no more frames.
+    virtual bool frameReached(const ChannelValues& /*values*/) const { return true; }
+    // Getting from the last frame to `values` takes more than one frame: a
+    // channel's speed holds it back.
+    virtual bool frameRampsTo(const ChannelValues& /*values*/) const { return false; }
     // The live frame of all eight sliders.
     virtual void sendSliderPositions() = 0;
 };

@@ -75,7 +75,11 @@ ChannelValues walkPieces(std::span<const RecordCells> records, bool loop,
         for (int k = 0; k < ticks; k += step) {
             const int length = std::min(step, ticks - k);
             const ChannelValues target = limitedBy(settings, transitionFrame(cells, to, k));
-            const ChannelValues frame = steppedToward(settings, position, target, sinceLast);
+            // The board holds a piece's frame for its ticks: the next may
+            // move as far as that many frames would, but a record that held
+            // longer gives a servo no run-up.
+            const ChannelValues frame =
+                steppedToward(settings, position, target, std::min(sinceLast, step));
             position = frame;
             sinceLast = length;
             if (k > 0 && sameValues(piece, frame)) {

@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "recorder/recorder.h"
+#include "recorder/transitions.h"
 #include "recorder/undo_recorder.h"
 
 namespace velmora {
@@ -82,12 +83,16 @@ void TransportLoops::recordsArrived() {
 }
 
 void TransportLoops::runPlaybackLoop() {
+    Schedule schedule;
+    schedule.base = pacer_.tickCount();
     for (;;) {
         bool startRun = false;
+        bool playPressed = false;
         bool playNext = true;
         if (loop_.startPending) {
             loop_.startPending = false;
             startRun = true;
+            playPressed = true;
         } else if (loop_.stepIndex == recordCount()) {
             // The run is over. The loop box is read only here, so ticking or
             // unticking it decides what happens at the end of this run.
@@ -112,8 +117,12 @@ void TransportLoops::runPlaybackLoop() {
             loop_.stepIndex = 0;
             grid_.setRow(1);
         }
+        if (playPressed && playNext && recordCount() > 0) {
+            rampToFirstRecord(schedule);
+            if (!loop_.loopActive) return;
+        }
         if (playNext) {
-            playRecord(loop_.stepIndex + 1);
+            playRecord(loop_.stepIndex + 1, schedule);
             ++loop_.stepIndex;
         }
         pacer_.pump();
@@ -121,24 +130,103 @@ void TransportLoops::runPlaybackLoop() {
     }
 }
 
-void TransportLoops::playRecord(int row) {
+ChannelValues TransportLoops::recordValues(int row) const {
+    ChannelValues values{};
+    for (int channel = 1; channel <= kChannelCount; ++channel)
+        values[std::size_t(channel - 1)] = grid_.table().strictRead(row, channel);
+    return values;
+}
+
+bool TransportLoops::catchUp(Schedule& schedule, bool droppable) {
+    // A modal box that held the pump, or a machine that slept: the record
+    // goes on with the rest of its wait rather than rushing through it.
+    constexpr std::int32_t kStallMs = 100;
+    const auto behind =
+        static_cast<std::int32_t>(pacer_.tickCount() - schedule.deadline(schedule.ticks));
+    if (behind > kStallMs) {
+        schedule.base += std::uint32_t(behind);
+        return false;
+    }
+    if (droppable && behind >= kTickMs) {
+        ++schedule.ticks;
+        return true;
+    }
+    return false;
+}
+
+void TransportLoops::sendFrame(const ChannelValues& values, Schedule& schedule) {
+    // Late frames never bunch up: a board that takes each frame as a
+    // position would see a servo move twice within one pulse period.
+    if (schedule.lastFrameAt) pacer_.sleepUntil(*schedule.lastFrameAt + kTickMs);
+    schedule.lastFrameAt = pacer_.tickCount();
+    ++schedule.ticks;
+    desk_.sendPlaybackFrame(values, schedule.deadline(schedule.ticks));
+}
+
+void TransportLoops::waitTick(Schedule& schedule) {
+    ++schedule.ticks;
+    pacer_.sleepUntil(schedule.deadline(schedule.ticks));
+}
+
+void TransportLoops::rampToFirstRecord(Schedule& schedule) {
+    if (!desk_.portOpen()) return;
+    const ChannelValues first = recordValues(1);
+    while (loop_.loopActive && desk_.frameRampsTo(first)) {
+        catchUp(schedule, false);
+        sendFrame(first, schedule);
+        pacer_.pump();
+    }
+}
+
+void TransportLoops::playRecord(int row, Schedule& schedule) {
     // The cells are read at each send, so an edit takes effect the next time
-    // the record is played; without a port none is read at all.
-    if (desk_.portOpen()) {
-        ChannelValues values{};
-        for (int channel = 1; channel <= kChannelCount; ++channel)
-            values[std::size_t(channel - 1)] = table().strictRead(row, channel);
-        desk_.sendRecordFrame(values);
+    // the record is played; without a port none is read at all. The port is
+    // looked at once a record.
+    const bool port = desk_.portOpen();
+    RecordCells from{};
+    if (port) {
+        const ChannelValues values = recordValues(row);
+        std::copy(values.begin(), values.end(), from.begin());
+        catchUp(schedule, false);
+        sendFrame(values, schedule);
     } else {
-        pacer_.sleep(kTickMs);
+        catchUp(schedule, false);
+        waitTick(schedule);
     }
     // A delay below 1 from a file or the board plays as 1.
     const int ticks = std::max(1, table().strictRead(row, kDelayColumn));
-    // Deliberate: one more pump than the sleeps need. The send step already
+    // Deliberate: one more pump than the waits need. The send step already
     // took a tick; without it input would wait two ticks once per record.
     pacer_.pump();
-    for (int i = 1; i < ticks; ++i) {
-        pacer_.sleep(kTickMs);
+    if (ticks == 1) return;
+
+    // The record's way to the next one: read once, as its frame was.
+    std::optional<RecordCells> next;
+    if (port && table().transition(row) != Transition::Jump) {
+        const int index = nextRecordIndex(row - 1, recordCount(), host_.loopBoxTicked());
+        if (index >= 0) {
+            RecordCells to = table().record(index + 1);
+            if (std::none_of(to.begin(), to.begin() + kChannelCount,
+                             [](std::int32_t v) { return v == kBlankCell; }))
+                next = to;
+        }
+    }
+    from[kDelayCell] = ticks;
+    from[kTransitionCell] = std::int32_t(table().transition(row));
+    ChannelValues held{};
+    std::copy(from.begin(), from.begin() + kChannelCount, held.begin());
+    for (int tick = 1; tick < ticks; ++tick) {
+        if (next) {
+            if (catchUp(schedule, true)) continue;
+            sendFrame(transitionFrame(from, &*next, tick), schedule);
+        } else if (port && !desk_.frameReached(held)) {
+            // A channel's speed still holds the servo back from the record.
+            if (catchUp(schedule, true)) continue;
+            sendFrame(held, schedule);
+        } else {
+            catchUp(schedule, false);
+            waitTick(schedule);
+        }
         pacer_.pump();
     }
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <optional>
 
 #include "core/pacer.h"
 #include "recorder/loop_state.h"
@@ -44,13 +46,32 @@ class TransportLoops {
   private:
     class LoopFrame;
 
+    // Playback's clock: tick k of a run falls due at base + k × 20 ms, so
+    // that time lost in a pump or a slow send is made up, not added up.
+    struct Schedule {
+        std::uint32_t base = 0;
+        std::uint32_t ticks = 0;  // the ticks begun since base
+        std::optional<std::uint32_t> lastFrameAt;
+        std::uint32_t deadline(std::uint32_t tick) const { return base + tick * kTickMs; }
+    };
+
     // The run stops going on: the recording run's step, if one is open, ends
     // with it, so that what comes while a loop finishes its wait is a step of
     // its own.
     void endRun();
     void runPlaybackLoop();
     void runRecordingLoop();
-    void playRecord(int row);
+    void playRecord(int row, Schedule& schedule);
+    // From the last frame sent to record 1, a tick at a time, where the
+    // channels' speeds do not let one frame get there.
+    void rampToFirstRecord(Schedule& schedule);
+    // Before a tick: true when the tick is dropped to catch up (only
+    // `droppable` ones: frames in between, never a record's own). After a
+    // long stall the clock moves on instead.
+    bool catchUp(Schedule& schedule, bool droppable);
+    void sendFrame(const ChannelValues& values, Schedule& schedule);
+    void waitTick(Schedule& schedule);
+    ChannelValues recordValues(int row) const;
     void stateChanged() {
         if (onStateChanged) onStateChanged();
     }

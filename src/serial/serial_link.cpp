@@ -118,6 +118,18 @@ void SerialLink::writeFrame(bool paced) {
     port_->waitWritten(writeBoundMs(frameBuffer_.size()));
 }
 
+void SerialLink::sendFrameUntil(const ChannelValues& values, std::uint32_t until) {
+    if (!port_) {
+        pacer_.sleepUntil(until);
+        return;
+    }
+    buildPositionFrame(frameBuffer_, values);
+    // The frame goes out while the pacer waits, as a paced frame's does.
+    port_->startWrite(frameBuffer_.data(), frameBuffer_.size());
+    pacer_.sleepUntil(until);
+    port_->waitWritten(writeBoundMs(frameBuffer_.size()));
+}
+
 void SerialLink::sendPositions(const ChannelValues& values) {
     if (!port_) return;
     buildPositionFrame(frameBuffer_, values);

@@ -65,6 +65,12 @@ class SerialLink {
     void sendPositions(const ChannelValues& values);
     // The paced sender: lasts at least one 20 ms tick, with a port or without.
     void sendRecordFrame(const ChannelValues& values);
+    // Playback's sender: starts the frame at once and returns once it has
+    // left the host and the pacer's clock has reached `until`, with a port
+    // or without, so that frames keep a schedule rather than a spacing.
+    void sendFrameUntil(const ChannelValues& values, std::uint32_t until);
+
+    Pacer& pacer() const { return pacer_; }
 
     // Both use the open port without testing it: callers reach them only
     // while connected. Each empties the input before its request: the page

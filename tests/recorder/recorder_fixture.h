@@ -52,9 +52,9 @@ class FakeRecorderHost final : public RecorderHost, public MotionDesk {
         sliders[std::size_t(channel - 1)] = value;
     }
     bool portOpen() const override { return port; }
-    void sendRecordFrame(const ChannelValues& values) override {
+    void sendPlaybackFrame(const ChannelValues& values, std::uint32_t until) override {
         frames.push_back({pacer_.tickCount(), values, true, currentRow()});
-        pacer_.sleep(kTickMs);
+        pacer_.sleepUntil(until);
     }
     void sendSliderPositions() override {
         if (port) frames.push_back({pacer_.tickCount(), sliders, false, currentRow()});
