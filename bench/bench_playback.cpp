@@ -31,6 +31,7 @@
 // pace (at most 1.002), the smooth show's frame intervals (p99 at most 22 ms,
 // the longest at most 40 ms) and its CPU (at most 5 % of one core).
 
+#include <sched.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
@@ -162,6 +163,19 @@ double loadAverage() {
     return load;
 }
 
+// The real board is hardware of its own and never waits for the host's CPU;
+// the virtual one shares the machine, and a frame it reads late is logged
+// late. Real-time scheduling (or at least a better nice value) keeps its time
+// stamps those of the frames' arrival, busy loops or not. It mostly sleeps on
+// the line, so it takes nothing from the loop it measures. Says what it got.
+const char* raiseBoard(qint64 pid) {
+    sched_param param{};
+    param.sched_priority = 10;
+    if (pid > 0 && ::sched_setscheduler(pid_t(pid), SCHED_FIFO, &param) == 0) return "real-time";
+    if (pid > 0 && ::setpriority(PRIO_PROCESS, id_t(pid), -10) == 0) return "nice -10";
+    return "like any process (no right to raise it)";
+}
+
 // A frame as the board logged it: when, and the values it decoded.
 struct LoggedFrame {
     double seconds = 0;
@@ -209,6 +223,7 @@ struct Outcome {
     std::vector<double> busySeconds;
     // The system's load average over the minute before Play.
     double loadBefore = -1;
+    const char* boardScheduling = "";
 };
 
 std::optional<Outcome> play(Session session) {
@@ -219,6 +234,8 @@ std::optional<Outcome> play(Session session) {
         std::fprintf(stderr, "velmora-sim: %s\n", qPrintable(sim.errorString()));
         return std::nullopt;
     }
+    Outcome outcome;
+    outcome.boardScheduling = raiseBoard(sim.processId());
     SystemPacer pacer;
     test::ScriptedDialogs dialogs;
     WindowServices services;
@@ -243,7 +260,6 @@ std::optional<Outcome> play(Session session) {
             }
         });
     }
-    Outcome outcome;
     {
         std::optional<BusyLoops> busy;
         if (session.busyLoops) {
@@ -384,7 +400,8 @@ void report(const char* what, const Session& session, const Outcome& o, const De
         framesDue(session.records), d.recordsMissing, d.spanSeconds, d.nominalSeconds,
         d.nominalSeconds > 0 ? d.spanSeconds / d.nominalSeconds : 0.0, d.maxLateMs, d.endLateMs,
         d.sameTick, kSameTickMs, o.wallSeconds, o.cpuSeconds);
-    std::printf("  load average before Play %.2f", o.loadBefore);
+    std::printf("  board scheduled %s; load average before Play %.2f", o.boardScheduling,
+                o.loadBefore);
     for (const double busy : o.busySeconds)
         std::printf("; a busy loop had %.0f %% of a core", 100.0 * busy / o.wallSeconds);
     std::printf("\n");
