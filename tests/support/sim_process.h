@@ -35,6 +35,8 @@ class SimProcess {
 
     bool running() const { return process_.state() != QProcess::NotRunning; }
     const std::string& device() const { return device_; }
+    // The simulator's process id while it runs (0 before).
+    qint64 processId() const { return pid_; }
     const QString& errorString() const { return error_; }
 
   private:
