@@ -99,7 +99,7 @@ inline RecordCells readRecord(ByteReader& in) {
     for (std::size_t ch = 0; ch < 8; ++ch) cells[ch] = raw[ch];
     cells[kDelayCell] = raw[8] | (raw[9] << 8);
     const std::size_t cell = marker & 0x0F;
-    if (marker >= kEdgeMarker && cell < cells.size())
+    if (marker >= kEdgeMarker && cell <= kDelayCell)
         cells[cell] = kEdgeValues[raw[cell] % kEdgeValues.size()];
     return cells;
 }

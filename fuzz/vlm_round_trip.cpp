@@ -80,7 +80,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     RecordTable table;
     table.appendRecords(records);
     const bool blank = std::any_of(records.begin(), records.end(), [](const RecordCells& c) {
-        return std::find(c.begin(), c.end(), kBlankCell) != c.end();
+        return std::find(c.begin(), c.begin() + kDelayCell + 1, kBlankCell) !=
+               c.begin() + kDelayCell + 1;
     });
     bool threw = false;
     SaveResult saved;
