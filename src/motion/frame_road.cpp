@@ -44,11 +44,6 @@ bool FrameRoad::continueRamp() {
     return ramping();
 }
 
-void FrameRoad::sendPaced(const ChannelValues& values) {
-    target_ = limited(values);
-    send(nextFrame(*target_), Pace::Paced);
-}
-
 void FrameRoad::sendPacedUntil(const ChannelValues& values, std::uint32_t until) {
     target_ = limited(values);
     send(nextFrame(*target_), Pace::Until, until);
@@ -74,9 +69,6 @@ void FrameRoad::send(const ChannelValues& frame, Pace pace, std::uint32_t until)
     switch (pace) {
         case Pace::Live:
             link_.sendPositions(frame);
-            break;
-        case Pace::Paced:
-            link_.sendRecordFrame(frame);
             break;
         case Pace::Until:
             link_.sendFrameUntil(frame, until);

@@ -36,9 +36,6 @@ class FrameRoad {
     // with a speed changes within a tick of the last frame, only the target
     // changes and continueRamp() sends it on.
     void sendLive(const ChannelValues& values);
-    // Playback's frame: lasts at least one 20 ms tick, also without a port,
-    // so that playback keeps its pace.
-    void sendPaced(const ChannelValues& values);
     // Playback's frame on its schedule: returns once the pacer's clock has
     // reached `until`, also without a port.
     void sendPacedUntil(const ChannelValues& values, std::uint32_t until);
@@ -63,7 +60,7 @@ class FrameRoad {
     void closePort();
 
   private:
-    enum class Pace { Live, Paced, Until };
+    enum class Pace { Live, Until };
     // The frame the next send carries on the way to `target`.
     ChannelValues nextFrame(const ChannelValues& target) const;
     void send(const ChannelValues& frame, Pace pace, std::uint32_t until = 0);

@@ -193,12 +193,11 @@ void TransportLoops::playRecord(int row, Schedule& schedule) {
     // the record is played; without a port none is read at all. The port is
     // looked at once a record.
     const bool port = desk_.portOpen();
-    RecordCells from{};
+    ChannelValues held{};
     if (port) {
-        const ChannelValues values = recordValues(row);
-        std::copy(values.begin(), values.end(), from.begin());
+        held = recordValues(row);
         catchUp(schedule, false);
-        sendFrame(values, schedule);
+        sendFrame(held, schedule);
     } else {
         catchUp(schedule, false);
         waitTick(schedule);
@@ -221,10 +220,10 @@ void TransportLoops::playRecord(int row, Schedule& schedule) {
                 next = to;
         }
     }
+    RecordCells from{};
+    std::copy(held.begin(), held.end(), from.begin());
     from[kDelayCell] = ticks;
     from[kTransitionCell] = std::int32_t(table().transition(row));
-    ChannelValues held{};
-    std::copy(from.begin(), from.begin() + kChannelCount, held.begin());
     for (int tick = 1; tick < ticks; ++tick) {
         if (next) {
             if (catchUp(schedule, true)) continue;

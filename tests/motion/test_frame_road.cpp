@@ -27,7 +27,8 @@ class TestFrameRoad : public QObject {
         MotionFixture f;
         f.connect();
         const std::uint32_t start = f.pacer.tickCount();
-        paced ? f.road.sendPaced(kMixed) : f.road.sendLive(kMixed);
+        paced ? f.road.sendPacedUntil(kMixed, f.pacer.tickCount() + kTickMs)
+              : f.road.sendLive(kMixed);
         PositionFrame expected{};
         buildPositionFrame(expected, kMixed);
         QCOMPARE(f.port().written(), std::vector<std::uint8_t>(expected.begin(), expected.end()));
@@ -46,7 +47,7 @@ class TestFrameRoad : public QObject {
         const std::uint32_t start = f.pacer.tickCount();
         f.road.sendLive(kMixed);
         QCOMPARE(f.pacer.tickCount(), start);
-        f.road.sendPaced(kMixed);
+        f.road.sendPacedUntil(kMixed, f.pacer.tickCount() + kTickMs);
         QCOMPARE(f.pacer.tickCount(), start + kTickMs);
         QVERIFY(!f.road.lastSent());
     }
@@ -70,7 +71,8 @@ class TestFrameRoad : public QObject {
         settings[7].lowest = 230;  // a limit wider than the slider's range
         f.road.setChannelSettings(settings);
         const ChannelValues asked = kMixed;
-        paced ? f.road.sendPaced(asked) : f.road.sendLive(asked);
+        paced ? f.road.sendPacedUntil(asked, f.pacer.tickCount() + kTickMs)
+              : f.road.sendLive(asked);
         const ChannelValues sent{95, 99, 110, 121, 150, 180, 200, 230};
         PositionFrame expected{};
         buildPositionFrame(expected, sent);
@@ -88,7 +90,7 @@ class TestFrameRoad : public QObject {
         ChannelValues second = kMixed;
         second[7] = 96;
         f.road.sendLive(kMixed);
-        f.road.sendPaced(second);
+        f.road.sendPacedUntil(second, f.pacer.tickCount() + kTickMs);
         QCOMPARE(f.road.lastSent(), std::optional<ChannelValues>(second));
         f.road.closePort();
         QVERIFY(closed);
