@@ -7,6 +7,9 @@ pkgs=(cmake ninja-build ccache g++ lld clang-format qt6-base-dev qt6-serialport-
 # lrelease and lupdate, and CMake's Qt6LinguistTools: the window's English
 # catalogue is built from translations/velmora_en.ts.
 pkgs+=(qt6-l10n-tools qt6-tools-dev)
+# Sound: decoding, output, and a sound server with a null sink for the tests
+# and benchmarks, so that nothing depends on a sound card.
+pkgs+=(pkg-config libsndfile1-dev qt6-multimedia-dev pulseaudio pulseaudio-utils)
 # The .deb (scripts/package.sh) and CI's checks of what it installs.
 pkgs+=(dpkg-dev file desktop-file-utils appstream man-db shared-mime-info)
 if [ "${1:-}" = fuzz ]; then
