@@ -72,8 +72,8 @@ class ShowReader {
         for (bool first = true; in_.moreItems('}', first); first = false) {
             QByteArray key;
             TextPosition at;
-            if (!readMemberName(seen, {"format", "version", "loop", "channels", "records"}, key,
-                                at))
+            if (!readMemberName(seen, {"format", "version", "loop", "channels", "audio", "records"},
+                                key, at))
                 continue;
             if (key == "format") {
                 formatAt = at;
@@ -86,6 +86,8 @@ class ShowReader {
                 if (const auto loop = readFlag()) out_.settings.loop = *loop;
             } else if (key == "channels") {
                 readChannels();
+            } else if (key == "audio") {
+                readAudio(at);
             } else if (key == "records") {
                 readRecords(expectedRecords);
             } else {
@@ -240,6 +242,37 @@ class ShowReader {
             note(ShowError::ValueOutOfRange, highestAt);
     }
 
+    void readAudio(TextPosition at) {
+        if (in_.peekValue() != '{') return void(skipped());
+        in_.get();
+        ShowAudio audio;
+        std::set<QByteArray> seen;
+        for (bool first = true; in_.moreItems('}', first); first = false) {
+            QByteArray key;
+            TextPosition valueAt;
+            if (!readMemberName(seen, {"file", "offsetMs"}, key, valueAt)) continue;
+            if (key == "file") {
+                if (in_.peekValue() != '"') {
+                    skipped();
+                    continue;
+                }
+                audio.file = QString::fromUtf8(in_.readString());
+                if (audio.file.isEmpty()) note(ShowError::WrongShape, valueAt);
+            } else if (key == "offsetMs") {
+                audio.offsetMs = readInteger(-std::numeric_limits<int>::max(),
+                                             std::numeric_limits<int>::max(), ShowError::WrongShape)
+                                     .value_or(0);
+            } else {
+                KeptMember member{key, {}};
+                in_.skipValue(&member.value);
+                audio.keptMembers.push_back(std::move(member));
+            }
+        }
+        // A soundtrack without its file says nothing that could be played.
+        if (!seen.contains("file")) note(ShowError::WrongShape, at);
+        out_.settings.audio = std::move(audio);
+    }
+
     void readRecords(std::size_t expected) {
         out_.records.reserve(expected);
         readList([this](int) {
@@ -362,7 +395,16 @@ QByteArray encodeShow(const ShowSettings& settings, const RecordTable& table) {
         appendKept(out, settings.keptChannelMembers[ch], ", ");
         out += ch + 1 < settings.channels.size() ? "},\n" : "}\n";
     }
-    out += "  ],\n  \"records\": [";
+    out += "  ],\n";
+    if (settings.audio) {
+        out += "  \"audio\": {\"file\": ";
+        appendJsonString(out, settings.audio->file.toUtf8());
+        out += ", \"offsetMs\": ";
+        out += QByteArray::number(qlonglong(settings.audio->offsetMs));
+        appendKept(out, settings.audio->keptMembers, ", ");
+        out += "},\n";
+    }
+    out += "  \"records\": [";
     // Written through a pointer into room reserved whole: a million records
     // appended piece by piece would take most of a save's second.
     const qsizetype start = out.size();

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 #include <array>
+#include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "core/channel_settings.h"
@@ -22,10 +24,23 @@ struct KeptMember {
 };
 using KeptMembers = std::vector<KeptMember>;
 
+// The show's soundtrack as its file has it: the sound file's path, relative
+// to the show's folder as this program writes it (an absolute one is read
+// too), and the show time its first sample plays at (negative: its start is
+// cut).
+struct ShowAudio {
+    QString file;
+    std::int64_t offsetMs = 0;
+    KeptMembers keptMembers;
+    bool operator==(const ShowAudio&) const = default;
+};
+
 // Everything a show holds besides its records.
 struct ShowSettings {
     bool loop = false;
     ChannelSettings channels = defaultChannelSettings();
+    // A show without sound writes no "audio" member at all.
+    std::optional<ShowAudio> audio;
     KeptMembers keptMembers;
     std::array<KeptMembers, kChannelCount> keptChannelMembers;
     bool operator==(const ShowSettings&) const = default;

@@ -31,8 +31,9 @@ ShowSettings fullSettings() {
     settings.channels[2].name = QStringLiteral("\"Oko\" \\ lewe\t");
     settings.channels[7] = {QStringLiteral("żżżżżżżżżżżżżżżżżżżżżżżż"), 0, 255, 0, false, 255};
     settings.keptChannelMembers[1] = {{"colour", "\"#ff0000\""}};
-    settings.keptMembers = {{"audio", "{\"file\": \"głos.wav\", \"offsetMs\": [1, {\"a\": null}]}"},
+    settings.keptMembers = {{"lights", "{\"file\": \"scena.dmx\", \"offsetMs\": [1, {\"a\": null}]}"},
                             {"note", "\"multi\\nline\""}};
+    settings.audio = ShowAudio{QStringLiteral("dźwięki/głos \"A\".wav"), -250, {{"gain", "0.5"}}};
     return settings;
 }
 
@@ -94,6 +95,42 @@ class TestShowFile : public QObject {
                           "    [1, 2, 3, 4, 5, 6, 7, 8, 9],\n"
                           "    [255, 255, 255, 255, 255, 255, 255, 255, 65535, \"ease\"]\n"
                           "  ]\n}\n"));
+    }
+
+    // The soundtrack sits between the channels and the records, only when
+    // there is one.
+    void writesTheSoundtrack() {
+        ShowSettings settings;
+        settings.audio = ShowAudio{QStringLiteral("głos.wav"), 1500, {}};
+        QVERIFY(encodeShow(settings, RecordTable{})
+                    .endsWith("  ],\n  \"audio\": {\"file\": \"głos.wav\", \"offsetMs\": 1500},\n"
+                              "  \"records\": []\n}\n"));
+        settings.audio->offsetMs = -20;
+        QVERIFY(encodeShow(settings, RecordTable{}).contains("\"offsetMs\": -20}"));
+        QVERIFY(!encodeShow(ShowSettings{}, RecordTable{}).contains("audio"));
+    }
+
+    // By hand: the offset may be left out, the path may be absolute.
+    void readsHandWrittenSoundtracks_data() {
+        QTest::addColumn<QByteArray>("member");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<qint64>("offsetMs");
+        QTest::newRow("relative, no offset")
+            << QByteArray(R"("audio": {"file": "głos.ogg"})") << QStringLiteral("głos.ogg")
+            << qint64(0);
+        QTest::newRow("absolute, offset first, negative")
+            << QByteArray(R"("audio": {"offsetMs": -1234, "file": "/home/ala/a.flac"})")
+            << QStringLiteral("/home/ala/a.flac") << qint64(-1234);
+    }
+    void readsHandWrittenSoundtracks() {
+        QFETCH(QByteArray, member);
+        QFETCH(QString, file);
+        QFETCH(qint64, offsetMs);
+        const ShowParse parsed = parseShow(showWith(member));
+        QCOMPARE(parsed.error, ShowError::None);
+        QVERIFY(parsed.settings.audio);
+        QCOMPARE(parsed.settings.audio->file, file);
+        QCOMPARE(parsed.settings.audio->offsetMs, offsetMs);
     }
 
     // Everything comes back, members of later versions included, and a
@@ -268,6 +305,18 @@ class TestShowFile : public QObject {
         QTest::newRow("limits crossed")
             << showWith("\"channels\": [{}, {\"min\": 200, \"max\": 100}, {}, {}, {}, {}, {}, {}]")
             << E::ValueOutOfRange << 4 << 38;
+        QTest::newRow("a soundtrack that is a string")
+            << showWith("\"audio\": \"głos.wav\"") << E::WrongShape << 4 << 10;
+        QTest::newRow("a soundtrack without its file")
+            << showWith("\"audio\": {\"offsetMs\": 0}") << E::WrongShape << 4 << 10;
+        QTest::newRow("a soundtrack's file that is empty")
+            << showWith("\"audio\": {\"file\": \"\"}") << E::WrongShape << 4 << 19;
+        QTest::newRow("a soundtrack's offset as a fraction")
+            << showWith("\"audio\": {\"file\": \"a.wav\", \"offsetMs\": 0.5}") << E::WrongShape
+            << 4 << 40;
+        QTest::newRow("a soundtrack's file twice")
+            << showWith("\"audio\": {\"file\": \"a.wav\", \"file\": \"b.wav\"}") << E::WrongShape
+            << 4 << 28;
         QTest::newRow("a limit over 255")
             << showWith("\"channels\": [{\"max\": 300}, {}, {}, {}, {}, {}, {}, {}]")
             << E::ValueOutOfRange << 4 << 22;
