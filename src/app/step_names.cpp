@@ -44,6 +44,14 @@ QString polishStepName(const StepId& step) {
             return QCoreApplication::translate("StepNames", "Przejścia wszystkich rekordów");
         case StepKind::BakeTransitions:
             return QCoreApplication::translate("StepNames", "Wypal przejścia");
+        case StepKind::AttachSound:
+            return QCoreApplication::translate("StepNames", "Dźwięk");
+        case StepKind::RemoveSound:
+            return QCoreApplication::translate("StepNames", "Usuń dźwięk");
+        case StepKind::SoundOffset:
+            return QCoreApplication::translate("StepNames", "Przesunięcie dźwięku");
+        case StepKind::VoiceChannel:
+            return QCoreApplication::translate("StepNames", "Kanał z dźwięku");
     }
     return {};
 }
@@ -90,6 +98,14 @@ QString englishStepName(const StepId& step) {
             return QStringLiteral("All transitions");
         case StepKind::BakeTransitions:
             return QStringLiteral("Bake transitions");
+        case StepKind::AttachSound:
+            return QStringLiteral("Sound");
+        case StepKind::RemoveSound:
+            return QStringLiteral("Remove sound");
+        case StepKind::SoundOffset:
+            return QStringLiteral("Move sound");
+        case StepKind::VoiceChannel:
+            return QStringLiteral("Channel from sound");
     }
     return {};
 }

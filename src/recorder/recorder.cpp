@@ -213,11 +213,16 @@ void Recorder::appendRecords(std::vector<RecordCells> records) {
 }
 
 void Recorder::replaceRecords(std::vector<RecordCells> records, StepKind step,
-                              std::optional<bool> loop, std::optional<ChannelSettings> settings) {
+                              std::optional<bool> loop, std::optional<ChannelSettings> settings,
+                              std::optional<std::optional<Soundtrack>> sound) {
     StepScope scope(steps_, {step});
     if (settings) {
         steps_.noteSettingsChange(channels_, *settings);
         applySettings(settings);
+    }
+    if (sound && *sound != sound_) {
+        steps_.noteSoundChange(sound_, *sound);
+        applySound(*sound);
     }
     // No records in place of none, and the loop box as it was: nothing to undo.
     if (records.empty() && recordCount() == 0 && (!loop || *loop == host_.loopBoxTicked())) {
@@ -249,6 +254,45 @@ void Recorder::applySettings(const std::optional<ChannelSettings>& settings) {
     emit channelSettingsChanged();
 }
 
+void Recorder::attachSound(const Soundtrack& sound) {
+    changeSound(sound, StepKind::AttachSound);
+}
+
+void Recorder::removeSound() {
+    changeSound(std::nullopt, StepKind::RemoveSound);
+}
+
+void Recorder::setSoundOffset(std::int64_t offsetMs) {
+    if (!sound_) return;
+    Soundtrack moved = *sound_;
+    moved.offsetMs = offsetMs;
+    changeSound(moved, StepKind::SoundOffset);
+}
+
+void Recorder::changeSound(const std::optional<Soundtrack>& sound, StepKind step) {
+    if (editingLocked() || sound == sound_) return;
+    StepScope scope(steps_, {step});
+    steps_.noteSoundChange(sound_, sound);
+    applySound(sound);
+    emit stateChanged();
+}
+
+void Recorder::applySound(const std::optional<Soundtrack>& sound) {
+    if (sound == sound_) return;
+    sound_ = sound;
+    emit soundtrackChanged();
+}
+
+void Recorder::writeVoiceChannel(std::vector<RecordCells> records) {
+    if (editingLocked()) return;
+    StepScope step(steps_, {StepKind::VoiceChannel});
+    const int row = grid_.row();
+    steps_.settleChanges();
+    steps_.addChange(recordsReplaced(table().swapRecords(std::move(records))));
+    grid_.placeRow(std::min(row, std::max(1, recordCount())));
+    emit stateChanged();
+}
+
 ControlStates Recorder::controls() const {
     return deriveControls(loops_.state(), recordCount(), {steps_.undoable(), steps_.redoable()},
                           clipboard_.filled);
@@ -260,6 +304,7 @@ void Recorder::undo() {
     if (!taken) return;  // a gesture that changed nothing
     if (taken->loop) host_.setLoopBoxTicked(*taken->loop);
     applySettings(taken->settings);
+    if (taken->sound) applySound(*taken->sound);
     // The row as it was, without loading it: the sliders stay.
     grid_.placeRow(taken->row);
     emit stateChanged();
@@ -271,6 +316,7 @@ void Recorder::redo() {
     if (!taken) return;
     if (taken->loop) host_.setLoopBoxTicked(*taken->loop);
     applySettings(taken->settings);
+    if (taken->sound) applySound(*taken->sound);
     grid_.placeRow(taken->row);
     emit stateChanged();
 }

@@ -9,6 +9,7 @@
 #include "recorder/loop_state.h"
 #include "recorder/record_grid.h"
 #include "recorder/recorder_steps.h"
+#include "recorder/soundtrack.h"
 #include "recorder/transport_loops.h"
 #include "recorder/undo_history.h"
 #include "recorder/undo_recorder.h"
@@ -146,9 +147,10 @@ class Recorder : public QObject {
     // download), row 1 current; with `loop` the loop box is set too, with
     // `settings` the channels' settings (a show). The records that go are
     // kept, not copied, for undo.
+    // With `sound` the soundtrack is set too (a show: its own, or none).
     void replaceRecords(std::vector<RecordCells> records, StepKind step,
-                        std::optional<bool> loop = {},
-                        std::optional<ChannelSettings> settings = {});
+                        std::optional<bool> loop = {}, std::optional<ChannelSettings> settings = {},
+                        std::optional<std::optional<Soundtrack>> sound = {});
 
     // The channels' names, limits, home pulses, directions and speeds. They
     // belong to the show, not to a file: opening a .vlm, which keeps none,
@@ -157,6 +159,19 @@ class Recorder : public QObject {
     // New settings as one undo step; nothing while a loop holds the table,
     // or when they are the same.
     void changeChannelSettings(const ChannelSettings& settings);
+
+    // The show's soundtrack, like the channels' settings, belongs to the
+    // show: opening a .vlm leaves it. Each change is one undo step; nothing
+    // while a loop holds the table, or when nothing changes.
+    const std::optional<Soundtrack>& soundtrack() const { return sound_; }
+    void attachSound(const Soundtrack& sound);
+    void removeSound();
+    // The soundtrack's place in time (a drag of its waveform).
+    void setSoundOffset(std::int64_t offsetMs);
+    // A channel written from the soundtrack (`records`: the table with the
+    // channel written, longer records split) in place of the table's
+    // records, the row kept where it can be; one undo step.
+    void writeVoiceChannel(std::vector<RecordCells> records);
 
     // Undo and redo. Every change of the table that a command makes is one
     // step; neither does anything while a loop runs (controls() says so),
@@ -189,12 +204,16 @@ class Recorder : public QObject {
     void stateChanged();
     // channelSettings() differ now (their dialog, a show opened, undo).
     void channelSettingsChanged();
+    // soundtrack() differs now: another file, none, or another offset.
+    void soundtrackChanged();
 
   private:
     using StepScope = UndoRecorder::Scope;
 
     void clearTable();
     void applySettings(const std::optional<ChannelSettings>& settings);
+    void changeSound(const std::optional<Soundtrack>& sound, StepKind step);
+    void applySound(const std::optional<Soundtrack>& sound);
 
     RecorderHost& host_;
     MotionDesk& desk_;
@@ -204,6 +223,7 @@ class Recorder : public QObject {
     RecordGrid grid_;
     Clipboard clipboard_;
     ChannelSettings channels_ = defaultChannelSettings();
+    std::optional<Soundtrack> sound_;
     UndoRecorder steps_{grid_};
     TransportLoops loops_;
 };

@@ -25,6 +25,10 @@ enum class StepKind {
     Transition,       // the current record's transition
     AllTransitions,   // every record's transition
     BakeTransitions,  // the in-between frames made records of the table
+    AttachSound,      // a sound file became the show's soundtrack
+    RemoveSound,
+    SoundOffset,   // the soundtrack moved in time on the timeline
+    VoiceChannel,  // a channel written from the soundtrack's loudness
 };
 
 struct StepId {

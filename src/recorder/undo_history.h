@@ -9,6 +9,7 @@
 #include "core/channel_settings.h"
 #include "recorder/record_table.h"
 #include "recorder/recorder_steps.h"
+#include "recorder/soundtrack.h"
 
 namespace velmora {
 
@@ -50,6 +51,8 @@ struct UndoStep {
     // show opened).
     std::optional<ChannelSettings> settingsBefore;
     std::optional<ChannelSettings> settingsAfter;
+    // The soundtrack, where the step changed it.
+    std::optional<SoundtrackChange> sound;
     std::vector<std::unique_ptr<TableChange>> changes;
 
     std::size_t storedBytes() const;

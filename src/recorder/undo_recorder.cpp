@@ -31,7 +31,7 @@ void UndoRecorder::endStep() {
     const bool savedAsItEnds = savedAfter && *savedAfter == step.changes.size();
     // A command that changed nothing (Delete on an empty table, a cancelled
     // Open, a slider clicked in place) leaves nothing to undo.
-    if (!step.changes.empty() || step.settingsAfter) history_.push(std::move(step));
+    if (!step.changes.empty() || step.settingsAfter || step.sound) history_.push(std::move(step));
     if (savedAsItEnds)
         history_.markSaved();
     else if (savedAfter)
@@ -104,6 +104,16 @@ void UndoRecorder::noteSettingsChange(const ChannelSettings& before, const Chann
     open_->step.settingsAfter = after;
 }
 
+void UndoRecorder::noteSoundChange(const std::optional<Soundtrack>& before,
+                                   const std::optional<Soundtrack>& after) {
+    if (!open_) return;
+    std::optional<SoundtrackChange>& sound = open_->step.sound;
+    if (!sound) sound = SoundtrackChange{before, after};
+    sound->after = after;
+    // Moved and moved back within one step: nothing to undo.
+    if (sound->before == sound->after) sound.reset();
+}
+
 void UndoRecorder::settleChanges() {
     if (!open_) return;
     StepInProgress& open = *open_;
@@ -126,8 +136,8 @@ bool UndoRecorder::touchedRowsDiffer() const {
 }
 
 bool UndoRecorder::changedSoFar() const {
-    return !open_->step.changes.empty() || open_->step.settingsAfter || open_->appended > 0 ||
-           touchedRowsDiffer();
+    return !open_->step.changes.empty() || open_->step.settingsAfter || open_->step.sound ||
+           open_->appended > 0 || touchedRowsDiffer();
 }
 
 // A command's step still open (a recording run) is no step to take yet. An
@@ -161,7 +171,9 @@ std::optional<UndoRecorder::Taken> UndoRecorder::undo() {
     for (auto change = step.changes.rbegin(); change != step.changes.rend(); ++change)
         (*change)->undo(table());
     history_.undone();
-    return Taken{step.rowBefore, step.loopBefore, step.settingsBefore};
+    Taken taken{step.rowBefore, step.loopBefore, step.settingsBefore, {}};
+    if (step.sound) taken.sound = step.sound->before;
+    return taken;
 }
 
 std::optional<UndoRecorder::Taken> UndoRecorder::redo() {
@@ -170,7 +182,9 @@ std::optional<UndoRecorder::Taken> UndoRecorder::redo() {
     UndoStep& step = history_.nextRedo();
     for (auto& change : step.changes) change->redo(table());
     history_.redone();
-    return Taken{step.rowAfter, step.loopAfter, step.settingsAfter};
+    Taken taken{step.rowAfter, step.loopAfter, step.settingsAfter, {}};
+    if (step.sound) taken.sound = step.sound->after;
+    return taken;
 }
 
 bool UndoRecorder::modified() const {

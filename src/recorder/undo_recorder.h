@@ -77,6 +77,9 @@ class UndoRecorder {
     void noteLoopChange(bool before, bool after);
     // The open step changes the channels' settings; undo puts them back.
     void noteSettingsChange(const ChannelSettings& before, const ChannelSettings& after);
+    // The open step changes the soundtrack; undo puts it back.
+    void noteSoundChange(const std::optional<Soundtrack>& before,
+                         const std::optional<Soundtrack>& after);
 
     // Whether there is a step to take each way, loops aside.
     bool undoable() const;
@@ -91,6 +94,8 @@ class UndoRecorder {
         int row = 1;
         std::optional<bool> loop;
         std::optional<ChannelSettings> settings;
+        // The soundtrack to put in place, where the step changed it.
+        std::optional<std::optional<Soundtrack>> sound;
     };
     // Takes the next step back, or makes it again, in the table; nothing
     // when there is none (a gesture that changed nothing).

@@ -20,6 +20,7 @@ struct Snapshot {
     bool play = false, begin = false, end = false;
     bool loopBox = false;
     ChannelSettings channels;
+    std::optional<Soundtrack> sound;
     bool operator==(const Snapshot&) const = default;
 };
 
@@ -41,6 +42,7 @@ Snapshot snapshot(RecorderFixture& f) {
     s.end = c.end;
     s.loopBox = f.host.loopBox;
     s.channels = f.recorder.channelSettings();
+    s.sound = f.recorder.soundtrack();
     return s;
 }
 
@@ -175,6 +177,61 @@ std::map<QString, Command> commands() {
               f.recorder.changeChannelSettings(settings);
           },
           [](RecorderFixture& f) { f.recorder.bakeTransitions(); }}},
+        {"a sound attached",
+         {{StepKind::AttachSound},
+          none,
+          [](RecorderFixture& f) {
+              f.recorder.attachSound({QStringLiteral("/a/głos.wav"), 0});
+          }}},
+        {"a sound in place of another",
+         {{StepKind::AttachSound},
+          [](RecorderFixture& f) {
+              f.recorder.attachSound({QStringLiteral("/a/b.wav"), 40});
+          },
+          [](RecorderFixture& f) {
+              f.recorder.attachSound({QStringLiteral("/a/c.ogg"), 0});
+          }}},
+        {"the sound removed",
+         {{StepKind::RemoveSound},
+          [](RecorderFixture& f) {
+              f.recorder.attachSound({QStringLiteral("/a/b.wav"), -60});
+          },
+          [](RecorderFixture& f) { f.recorder.removeSound(); }}},
+        {"the sound moved in time",
+         {{StepKind::SoundOffset},
+          [](RecorderFixture& f) {
+              f.recorder.attachSound({QStringLiteral("/a/b.wav"), 0});
+          },
+          [](RecorderFixture& f) { f.recorder.setSoundOffset(-1234); }}},
+        // Records split and a channel written, in one.
+        {"a channel from the sound",
+         {{StepKind::VoiceChannel},
+          [](RecorderFixture& f) {
+              f.recorder.attachSound({QStringLiteral("/a/b.wav"), 0});
+          },
+          [](RecorderFixture& f) {
+              std::vector<RecordCells> records;
+              for (int r = 1; r <= 7; ++r) records.push_back({r, 2, 3, 4, 5, 6, 7, 8, 2});
+              f.recorder.writeVoiceChannel(records);
+          }}},
+        {"a show opened with its sound",
+         {{StepKind::Open},
+          [](RecorderFixture& f) {
+              f.recorder.attachSound({QStringLiteral("/a/b.wav"), 0});
+          },
+          [](RecorderFixture& f) {
+              f.recorder.replaceRecords({{1, 2, 3, 4, 5, 6, 7, 8, 9}}, StepKind::Open, false,
+                                        jawLimited(), Soundtrack{QStringLiteral("/s/c.flac"), 5});
+          }}},
+        {"a show opened without sound",
+         {{StepKind::Open},
+          [](RecorderFixture& f) {
+              f.recorder.attachSound({QStringLiteral("/a/b.wav"), 0});
+          },
+          [](RecorderFixture& f) {
+              f.recorder.replaceRecords({}, StepKind::Open, false, defaultChannelSettings(),
+                                        std::optional<Soundtrack>{});
+          }}},
         {"a recording run",
          {{StepKind::Recording},
           [](RecorderFixture& f) {
@@ -243,6 +300,34 @@ class TestUndo : public QObject {
         f.recorder.redo();
         QCOMPARE(f.recorder.channelSettings(), jawLimited());
         QCOMPARE(changed.count(), 3);
+    }
+
+    // The soundtrack changes only by a command: the same one again, moving a
+    // sound that is not there, or a command while a loop runs, is no step.
+    void soundtrackStepsThatChangeNothing() {
+        RecorderFixture f;
+        QSignalSpy changed(&f.recorder, &Recorder::soundtrackChanged);
+        f.recorder.setSoundOffset(100);
+        f.recorder.removeSound();
+        QCOMPARE(f.recorder.history().size(), std::size_t(0));
+        const Soundtrack sound{QStringLiteral("/a/b.wav"), 0};
+        f.recorder.attachSound(sound);
+        f.recorder.attachSound(sound);
+        f.recorder.setSoundOffset(0);
+        QCOMPARE(f.recorder.history().size(), std::size_t(1));
+        QCOMPARE(changed.count(), 1);
+        // .vlm files keep no sound: opening one leaves it.
+        f.recorder.replaceRecords({{1, 2, 3, 4, 5, 6, 7, 8, 9}}, StepKind::Open);
+        QCOMPARE(f.recorder.soundtrack(), std::optional(sound));
+        f.fill(2);
+        f.pacer.at(f.pacer.tickCount() + 30, [&f] {
+            f.recorder.removeSound();
+            f.recorder.setSoundOffset(300);
+            f.recorder.stop();
+        });
+        f.recorder.play();
+        QCOMPARE(f.recorder.soundtrack(), std::optional(sound));
+        QCOMPARE(changed.count(), 1);
     }
 
     void stepsUndoInTurn() {

@@ -31,8 +31,9 @@ ShowSettings fullSettings() {
     settings.channels[2].name = QStringLiteral("\"Oko\" \\ lewe\t");
     settings.channels[7] = {QStringLiteral("żżżżżżżżżżżżżżżżżżżżżżżż"), 0, 255, 0, false, 255};
     settings.keptChannelMembers[1] = {{"colour", "\"#ff0000\""}};
-    settings.keptMembers = {{"lights", "{\"file\": \"scena.dmx\", \"offsetMs\": [1, {\"a\": null}]}"},
-                            {"note", "\"multi\\nline\""}};
+    settings.keptMembers = {
+        {"lights", "{\"file\": \"scena.dmx\", \"offsetMs\": [1, {\"a\": null}]}"},
+        {"note", "\"multi\\nline\""}};
     settings.audio = ShowAudio{QStringLiteral("dźwięki/głos \"A\".wav"), -250, {{"gain", "0.5"}}};
     return settings;
 }
@@ -115,9 +116,8 @@ class TestShowFile : public QObject {
         QTest::addColumn<QByteArray>("member");
         QTest::addColumn<QString>("file");
         QTest::addColumn<qint64>("offsetMs");
-        QTest::newRow("relative, no offset")
-            << QByteArray(R"("audio": {"file": "głos.ogg"})") << QStringLiteral("głos.ogg")
-            << qint64(0);
+        QTest::newRow("relative, no offset") << QByteArray(R"("audio": {"file": "głos.ogg"})")
+                                             << QStringLiteral("głos.ogg") << qint64(0);
         QTest::newRow("absolute, offset first, negative")
             << QByteArray(R"("audio": {"offsetMs": -1234, "file": "/home/ala/a.flac"})")
             << QStringLiteral("/home/ala/a.flac") << qint64(-1234);
@@ -312,8 +312,8 @@ class TestShowFile : public QObject {
         QTest::newRow("a soundtrack's file that is empty")
             << showWith("\"audio\": {\"file\": \"\"}") << E::WrongShape << 4 << 19;
         QTest::newRow("a soundtrack's offset as a fraction")
-            << showWith("\"audio\": {\"file\": \"a.wav\", \"offsetMs\": 0.5}") << E::WrongShape
-            << 4 << 40;
+            << showWith("\"audio\": {\"file\": \"a.wav\", \"offsetMs\": 0.5}") << E::WrongShape << 4
+            << 40;
         QTest::newRow("a soundtrack's file twice")
             << showWith("\"audio\": {\"file\": \"a.wav\", \"file\": \"b.wav\"}") << E::WrongShape
             << 4 << 28;
