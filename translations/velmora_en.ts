@@ -173,6 +173,20 @@ Nothing was imported.</translation>
         <source>Przejścia zapisano co %1 ms (%2 × 20 ms), bo co 20 ms nie zmieściłyby się w pamięci sterownika.</source>
         <translation>The transitions were written every %1 ms (%2 × 20 ms): every 20 ms they would not fit in the controller&apos;s memory.</translation>
     </message>
+    <message>
+        <source>dźwięku</source>
+        <translation>the sound</translation>
+    </message>
+    <message>
+        <source>Nie znaleziono pliku dźwiękowego pokazu:
+%1
+
+Pokaz otwarto bez dźwięku.</source>
+        <translation>The show's sound file was not found:
+%1
+
+The show was opened without sound.</translation>
+    </message>
 </context>
 <context>
     <name>FileErrorText</name>
@@ -323,6 +337,10 @@ Nothing was imported.</translation>
         <source>Przejście wszystkich rekordów</source>
         <translation>Transition of all records</translation>
     </message>
+    <message>
+        <source>Dźwięk</source>
+        <translation>Sound</translation>
+    </message>
 </context>
 <context>
     <name>OpenFailure</name>
@@ -461,6 +479,22 @@ Nothing was imported.</translation>
     <message>
         <source>Wypal przejścia</source>
         <translation>Bake transitions</translation>
+    </message>
+    <message>
+        <source>Dźwięk</source>
+        <translation>Sound</translation>
+    </message>
+    <message>
+        <source>Usuń dźwięk</source>
+        <translation>Remove Sound</translation>
+    </message>
+    <message>
+        <source>Przesunięcie dźwięku</source>
+        <translation>Move sound</translation>
+    </message>
+    <message>
+        <source>Kanał z dźwięku</source>
+        <translation>Channel from sound</translation>
     </message>
 </context>
 <context>
@@ -756,6 +790,22 @@ per 20 ms [ms]</translation>
         <source>Wypal przejścia</source>
         <translation>Bake transitions</translation>
     </message>
+    <message>
+        <source>Dźwięk...</source>
+        <translation>Sound...</translation>
+    </message>
+    <message>
+        <source>Usuń dźwięk</source>
+        <translation>Remove Sound</translation>
+    </message>
+    <message>
+        <source>Generuj kanał z dźwięku...</source>
+        <translation>Generate Channel from Sound...</translation>
+    </message>
+    <message>
+        <source>Nagrywanie z podglądem</source>
+        <translation>Record Along</translation>
+    </message>
 </context>
 <context>
     <name>velmora::RecorderPanel</name>
@@ -804,6 +854,45 @@ per 20 ms [ms]</translation>
     </message>
 </context>
 <context>
+    <name>velmora::SoundCommands</name>
+    <message>
+        <source>Nie znaleziono urządzenia dźwiękowego: pokaz gra bez dźwięku.</source>
+        <translation>No sound device was found: the show plays without sound.</translation>
+    </message>
+    <message>
+        <source>Komunikat</source>
+        <translation>Message</translation>
+    </message>
+    <message>
+        <source>Pliki dźwiękowe (*.wav *.flac *.ogg *.oga *.mp3)</source>
+        <translation>Sound files (*.wav *.flac *.ogg *.oga *.mp3)</translation>
+    </message>
+    <message>
+        <source>Odczyt pliku dźwiękowego...</source>
+        <translation>Reading the sound file...</translation>
+    </message>
+    <message>
+        <source>Plik %1 nie jest plikiem dźwiękowym, który program potrafi odczytać (WAV, FLAC, OGG/Vorbis, MP3).</source>
+        <translation>The file %1 is not a sound file this program can read (WAV, FLAC, OGG/Vorbis, MP3).</translation>
+    </message>
+    <message>
+        <source>Plik dźwiękowy %1 jest uszkodzony lub niepełny.</source>
+        <translation>The sound file %1 is damaged or incomplete.</translation>
+    </message>
+    <message>
+        <source>Plik dźwiękowy %1 nie zawiera dźwięku.</source>
+        <translation>The sound file %1 holds no sound.</translation>
+    </message>
+    <message>
+        <source>Nie można odczytać pliku dźwiękowego %1.</source>
+        <translation>The sound file %1 cannot be read.</translation>
+    </message>
+    <message>
+        <source>Błąd</source>
+        <translation>Error</translation>
+    </message>
+</context>
+<context>
     <name>velmora::TimelineView</name>
     <message>
         <source>Oś czasu</source>
@@ -816,6 +905,45 @@ per 20 ms [ms]</translation>
     <message>
         <source>Cała sekwencja w oknie</source>
         <translation>The whole sequence in view</translation>
+    </message>
+</context>
+<context>
+    <name>velmora::VoiceChannelDialog</name>
+    <message>
+        <source>Generuj kanał z dźwięku</source>
+        <translation>Generate Channel from Sound</translation>
+    </message>
+    <message>
+        <source>Kanał</source>
+        <translation>Channel</translation>
+    </message>
+    <message>
+        <source>Impuls przy ciszy</source>
+        <translation>Pulse at silence</translation>
+    </message>
+    <message>
+        <source>Impuls przy pełnej głośności</source>
+        <translation>Pulse at full loudness</translation>
+    </message>
+    <message>
+        <source>Bramka szumów</source>
+        <translation>Noise gate</translation>
+    </message>
+    <message>
+        <source>Narastanie</source>
+        <translation>Attack</translation>
+    </message>
+    <message>
+        <source>Opadanie</source>
+        <translation>Release</translation>
+    </message>
+    <message>
+        <source>Krok</source>
+        <translation>Step</translation>
+    </message>
+    <message>
+        <source>Anuluj</source>
+        <translation>Cancel</translation>
     </message>
 </context>
 </TS>

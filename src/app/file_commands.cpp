@@ -1,6 +1,7 @@
 #include "app/file_commands.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QStringList>
 #include <algorithm>
@@ -71,14 +72,17 @@ QString csvErrorText(const QString& path, const CsvParse& csv) {
 
 FileCommands::FileCommands(QWidget& window, Recorder& recorder, SerialLink& link,
                            DialogService& dialogs, RecorderPanel& recorderPanel,
-                           ConnectionCommands& connection, std::function<void()> showRecorderState,
-                           SettingsOpener openSettings, std::function<void()> documentChanged)
+                           ConnectionCommands& connection,
+                           std::function<bool(const QString&)> soundUsable,
+                           std::function<void()> showRecorderState, SettingsOpener openSettings,
+                           std::function<void()> documentChanged)
     : window_(window),
       recorder_(recorder),
       link_(link),
       dialogs_(dialogs),
       recorderPanel_(recorderPanel),
       connection_(connection),
+      soundUsable_(std::move(soundUsable)),
       showRecorderState_(std::move(showRecorderState)),
       documentChanged_(std::move(documentChanged)),
       recent_(std::move(openSettings)) {}
@@ -173,7 +177,8 @@ QStringList FileCommands::lostInSequence() const {
             lost << QCoreApplication::translate("FileCommands", "przejść między rekordami");
             break;
         }
-    bool kept = !keptMembers_.empty();
+    if (recorder_.soundtrack()) lost << QCoreApplication::translate("FileCommands", "dźwięku");
+    bool kept = !keptMembers_.empty() || !keptAudioMembers_.empty();
     for (const KeptMembers& members : keptChannelMembers_) kept = kept || !members.empty();
     if (kept)
         lost << QCoreApplication::translate(
@@ -192,6 +197,12 @@ bool FileCommands::saveFile(const QString& path, FileType type) {
         settings.channels = recorder_.channelSettings();
         settings.keptMembers = keptMembers_;
         settings.keptChannelMembers = keptChannelMembers_;
+        // The sound file is named from the show's folder, so that the two
+        // can move together.
+        if (const std::optional<Soundtrack>& sound = recorder_.soundtrack())
+            settings.audio =
+                ShowAudio{QDir(QFileInfo(path).absolutePath()).relativeFilePath(sound->path),
+                          sound->offsetMs, keptAudioMembers_};
         saved = saveShowFile(path, settings, recorder_.table());
     } else {
         saved = saveSequenceFile(path, recorder_.table());
@@ -254,9 +265,31 @@ bool FileCommands::openSequenceFile(const QString& path) {
 bool FileCommands::openShowFile(const QString& path) {
     std::optional<ShowParse> show = readShow(path);
     if (!show) return false;
-    // Records, loop and settings as one step, which undo takes back whole.
+    // A sound file that is not there, or cannot be read, is said once; the
+    // show opens without it.
+    std::optional<Soundtrack> sound;
+    keptAudioMembers_.clear();
+    if (const std::optional<ShowAudio>& audio = show->settings.audio) {
+        const QString soundPath =
+            QFileInfo(QDir(QFileInfo(path).absolutePath()), audio->file).absoluteFilePath();
+        if (!QFileInfo::exists(soundPath)) {
+            dialogs_.message(
+                &window_,
+                QCoreApplication::translate("FileCommands",
+                                            "Nie znaleziono pliku dźwiękowego pokazu:\n%1\n\nPokaz "
+                                            "otwarto bez dźwięku.")
+                    .arg(QDir::toNativeSeparators(soundPath)),
+                QCoreApplication::translate("FileCommands", "Komunikat"),
+                DialogService::Icon::Information, DialogService::Buttons::Ok);
+        } else if (soundUsable_(soundPath)) {
+            sound = Soundtrack{soundPath, audio->offsetMs};
+            keptAudioMembers_ = audio->keptMembers;
+        }
+    }
+    // Records, loop, settings and sound as one step, which undo takes back
+    // whole.
     recorder_.replaceRecords(std::move(show->records), StepKind::Open, show->settings.loop,
-                             show->settings.channels);
+                             show->settings.channels, sound);
     keptMembers_ = std::move(show->settings.keptMembers);
     keptChannelMembers_ = std::move(show->settings.keptChannelMembers);
     recorder_.markSaved();

@@ -30,6 +30,7 @@ class FileCommands {
   public:
     FileCommands(QWidget& window, Recorder& recorder, SerialLink& link, DialogService& dialogs,
                  RecorderPanel& recorderPanel, ConnectionCommands& connection,
+                 std::function<bool(const QString&)> soundUsable,
                  std::function<void()> showRecorderState, SettingsOpener openSettings,
                  std::function<void()> documentChanged);
     FileCommands(const FileCommands&) = delete;
@@ -90,6 +91,9 @@ class FileCommands {
     DialogService& dialogs_;
     RecorderPanel& recorderPanel_;
     ConnectionCommands& connection_;
+    // Reads a show's sound file; false, with the reason shown, when it
+    // cannot be used.
+    std::function<bool(const QString&)> soundUsable_;
     std::function<void()> showRecorderState_;
     std::function<void()> documentChanged_;
     RecentFiles recent_;
@@ -98,6 +102,7 @@ class FileCommands {
     // written back when it is saved as a show again.
     KeptMembers keptMembers_;
     std::array<KeptMembers, kChannelCount> keptChannelMembers_;
+    KeptMembers keptAudioMembers_;
 };
 
 }  // namespace velmora

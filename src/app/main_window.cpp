@@ -64,8 +64,11 @@ MainWindow::MainWindow(WindowServices services)
     connection_ = std::make_unique<ConnectionCommands>(
         *this, link_, road_, services_, dialogs_, *connectionPanel_, *boardPanel_,
         [this](const std::function<void()>& command) { runGuarded(command); });
+    sounds_ = std::make_unique<SoundCommands>(*this, recorder_, dialogs_,
+                                              [this] { return recorderPanel_->loopTicked(); });
     files_ = std::make_unique<FileCommands>(
         *this, recorder_, link_, dialogs_, *recorderPanel_, *connection_,
+        [this](const QString& path) { return sounds_->loadSound(path) != nullptr; },
         [this] { showRecorderState(); }, services_.settings,
         [this] {
             showRecorderState();
@@ -76,6 +79,7 @@ MainWindow::MainWindow(WindowServices services)
     buildLanguageMenu();
     buildRecentMenu();
     menus_.timelineAction->setCheckable(true);
+    menus_.recordAlongAction->setCheckable(true);
     wireControls();
     // The window is as big as its menu bar and client area, whose height the
     // recorder toggle sets. The bar's height is the layout's to follow: read
@@ -228,6 +232,34 @@ std::vector<MenuItem> MainWindow::menuTable() {
          tr("Wypal przejścia"),
          {},
          command(&MainWindow::bakeTransitions)},
+        {P::Sound,
+         &M::attachSoundAction,
+         "attachSoundAction",
+         tr("Dźwięk..."),
+         {},
+         command(&MainWindow::attachSound)},
+        {P::Sound,
+         &M::removeSoundAction,
+         "removeSoundAction",
+         tr("Usuń dźwięk"),
+         {},
+         command(&MainWindow::removeSound),
+         false},
+        {P::Sound, nullptr, {}, "-", {}, {}},
+        {P::Sound,
+         &M::voiceChannelAction,
+         "voiceChannelAction",
+         tr("Generuj kanał z dźwięku..."),
+         {},
+         command(&MainWindow::generateVoiceChannel),
+         false},
+        {P::Sound, nullptr, {}, "-", {}, {}},
+        {P::Sound,
+         &M::recordAlongAction,
+         "recordAlongAction",
+         tr("Nagrywanie z podglądem"),
+         {},
+         command(&MainWindow::toggleRecordAlong)},
         {P::Help, nullptr, "softwareAction", "Software", {}, {}},
         {P::Help, nullptr, "hardwareAction", "Hardw&are", {}, {}},
         {P::Help, nullptr, {}, "-", {}, {}},
@@ -456,7 +488,7 @@ void MainWindow::showRecorderState() {
     if (!menus_.editMenu) return;  // still being built
     menus_.pasteAction->setEnabled(controls.paste);
     for (QMenu* menu : {menus_.fileMenu, menus_.editMenu, menus_.channelsMenu, menus_.motionMenu,
-                        menus_.helpMenu})
+                        menus_.soundMenu, menus_.helpMenu})
         menu->menuAction()->setEnabled(controls.menus);
     // The channels' commands hold back with the editing ones; the motion's
     // need records too.
@@ -470,6 +502,14 @@ void MainWindow::showRecorderState() {
           menus_.allEaseAction, menus_.bakeTransitionsAction, menus_.timelineJumpAction,
           menus_.timelineLinearAction, menus_.timelineEaseAction})
         action->setEnabled(transitions);
+    // The sound's commands hold back with the editing ones; removing and
+    // generating need a sound.
+    const bool sound = recorder_.soundtrack().has_value();
+    menus_.attachSoundAction->setEnabled(!controls.editingLocked);
+    menus_.removeSoundAction->setEnabled(!controls.editingLocked && sound);
+    menus_.voiceChannelAction->setEnabled(!controls.editingLocked && sound && sounds_ &&
+                                          sounds_->summary());
+    menus_.recordAlongAction->setEnabled(!controls.editingLocked);
     // An undo may have changed the current record's transition.
     tickRecordTransition();
     // Undo and redo name the step they take, each menu in its own language;
@@ -572,6 +612,10 @@ void MainWindow::toggleRecorderPanel() {
 
 int MainWindow::recorderOuterHeight() const {
     return kDesignOuterHeight + (timelineShown_ ? RecorderPanel::timelineHeight() : 0);
+}
+
+void MainWindow::toggleRecordAlong() {
+    sounds_->setRecordAlong(menus_.recordAlongAction->isChecked());
 }
 
 void MainWindow::toggleTimeline() {

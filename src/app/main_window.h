@@ -12,6 +12,7 @@
 #include "app/language.h"
 #include "app/menus.h"
 #include "app/recent_files.h"
+#include "app/sound_commands.h"
 #include "core/pacer.h"
 #include "motion/frame_road.h"
 #include "motion/live_sliders.h"
@@ -124,6 +125,13 @@ class MainWindow : public QMainWindow, private RecorderHost {
     void showTimelineMenu(int record, const QPoint& globalPos);
     int timelineMenuRecord() const { return timelineMenuRecord_; }
 
+    // "Dźwięk": the show's sound, a channel from it, recording along.
+    void attachSound() { sounds_->attachSound(); }
+    void removeSound() { sounds_->removeSound(); }
+    void generateVoiceChannel() { sounds_->generateVoiceChannel(); }
+    void toggleRecordAlong();
+    SoundCommands& sounds() const { return *sounds_; }
+
     // The window.
     void toggleRecorderPanel();
     // "Oś czasu" under the record table, or not; the window grows to hold
@@ -207,6 +215,7 @@ class MainWindow : public QMainWindow, private RecorderHost {
     MainMenus menus_;
     AboutBox* aboutBox_ = nullptr;
     std::unique_ptr<ConnectionCommands> connection_;
+    std::unique_ptr<SoundCommands> sounds_;
     std::unique_ptr<FileCommands> files_;  // reaches the connection's commands
     bool timelineShown_ = false;           // as the panels are built; the start shows it
     int timelineMenuRecord_ = 0;           // the record the timeline's pop-up menu sets

@@ -35,6 +35,7 @@ void titleMenus(const MainMenus& menus) {
     menus.editMenu->setTitle(QCoreApplication::translate("MainMenus", "Edytuj"));
     menus.channelsMenu->setTitle(QCoreApplication::translate("MainMenus", "Kanały"));
     menus.motionMenu->setTitle(QCoreApplication::translate("MainMenus", "Ruch"));
+    menus.soundMenu->setTitle(QCoreApplication::translate("MainMenus", "Dźwięk"));
     menus.recordTransitionMenu->setTitle(
         QCoreApplication::translate("MainMenus", "Przejście rekordu"));
     menus.allTransitionsMenu->setTitle(
@@ -51,6 +52,7 @@ MainMenus buildMenus(QMenuBar& bar, QWidget& popupParent, const std::vector<Menu
     menus.motionMenu = barMenu(bar, QStringLiteral("motionMenu"));
     menus.recordTransitionMenu = subMenu(*menus.motionMenu, QStringLiteral("recordTransitionMenu"));
     menus.allTransitionsMenu = subMenu(*menus.motionMenu, QStringLiteral("allTransitionsMenu"));
+    menus.soundMenu = barMenu(bar, QStringLiteral("soundMenu"));
     // Deliberate: kept in its place on the bar, but never shown.
     menus.helpMenu = barMenu(bar, QStringLiteral("helpMenu"));
     titleMenus(menus);
@@ -75,6 +77,9 @@ MainMenus buildMenus(QMenuBar& bar, QWidget& popupParent, const std::vector<Menu
                 break;
             case MenuPlace::Motion:
                 menu = menus.motionMenu;
+                break;
+            case MenuPlace::Sound:
+                menu = menus.soundMenu;
                 break;
             case MenuPlace::RecordTransition:
                 menu = menus.recordTransitionMenu;

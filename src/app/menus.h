@@ -13,8 +13,9 @@ namespace velmora {
 
 class ShortcutRouter;
 
-// The menu bar ("Plik", "Edytuj", "Kanały", "Ruch", the hidden "Pomoc", "O programie..."),
-// the record table's pop-up menu and the timeline's, each item kept under its code name.
+// The menu bar ("Plik", "Edytuj", "Kanały", "Ruch", "Dźwięk", the hidden "Pomoc", "O
+// programie..."), the record table's pop-up menu and the timeline's, each item kept under its code
+// name.
 struct MainMenus {
     QMenu* fileMenu = nullptr;
     QAction* openAction = nullptr;
@@ -47,7 +48,12 @@ struct MainMenus {
     QAction* allLinearAction = nullptr;
     QAction* allEaseAction = nullptr;
     QAction* bakeTransitionsAction = nullptr;
-    QMenu* languageMenu = nullptr;  // in "Plik"
+    QMenu* soundMenu = nullptr;
+    QAction* attachSoundAction = nullptr;
+    QAction* removeSoundAction = nullptr;
+    QAction* voiceChannelAction = nullptr;
+    QAction* recordAlongAction = nullptr;  // checkable
+    QMenu* languageMenu = nullptr;         // in "Plik"
     QAction* polishAction = nullptr;
     QAction* englishAction = nullptr;
     QMenu* helpMenu = nullptr;
@@ -75,6 +81,7 @@ enum class MenuPlace {
     Edit,
     Channels,
     Motion,
+    Sound,
     RecordTransition,
     AllTransitions,
     Help,

@@ -6,6 +6,7 @@
 
 #include "core/channels.h"
 #include "core/pacer.h"
+#include "core/sound_clock.h"
 #include "recorder/loop_state.h"
 #include "recorder/record_grid.h"
 #include "recorder/recorder_steps.h"
@@ -197,6 +198,10 @@ class Recorder : public QObject {
     void stop();
     // The window closes: every loop returns at its next check.
     void stopForClose();
+    // The soundtrack's player, whose clock playback follows (null: none).
+    void setSoundClock(SoundClock* clock) { soundClock_ = clock; }
+    void setRecordAlong(bool on) { recordAlong_ = on; }
+    bool recordAlong() const { return recordAlong_; }
 
   signals:
     // The loop state, the record count, the clipboard or the undo steps
@@ -224,6 +229,8 @@ class Recorder : public QObject {
     Clipboard clipboard_;
     ChannelSettings channels_ = defaultChannelSettings();
     std::optional<Soundtrack> sound_;
+    SoundClock* soundClock_ = nullptr;
+    bool recordAlong_ = false;
     UndoRecorder steps_{grid_};
     TransportLoops loops_;
 };

@@ -7,7 +7,8 @@ std::vector<RecordCells> splitRecords(std::span<const RecordCells> records, int,
 }
 
 std::vector<RecordCells> withVoiceChannel(std::span<const RecordCells> records, int,
-                                          const std::vector<int>&, int, bool, const ChannelValues&) {
+                                          const std::vector<int>&, int, bool,
+                                          const ChannelValues&) {
     return {records.begin(), records.end()};
 }
 

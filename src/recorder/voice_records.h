@@ -8,7 +8,8 @@
 
 namespace velmora {
 
-std::vector<RecordCells> splitRecords(std::span<const RecordCells> records, int stepTicks, bool loop);
+std::vector<RecordCells> splitRecords(std::span<const RecordCells> records, int stepTicks,
+                                      bool loop);
 
 std::vector<RecordCells> withVoiceChannel(std::span<const RecordCells> records, int channel,
                                           const std::vector<int>& stepValues, int stepTicks,

@@ -108,14 +108,15 @@ class MainWindowTest : public QObject {
         WindowFixture f;
         MainWindow& w = *f.window;
         const QList<QAction*> bar = w.menuBar()->actions();
-        QCOMPARE(bar.size(), 6);
+        QCOMPARE(bar.size(), 7);
         QCOMPARE(bar[0]->text(), QStringLiteral("Plik"));
         QCOMPARE(bar[1]->text(), QStringLiteral("Edytuj"));
         QCOMPARE(bar[2]->text(), QStringLiteral("Kanały"));
         QCOMPARE(bar[3]->text(), QStringLiteral("Ruch"));
-        QCOMPARE(bar[4]->text(), QStringLiteral("Pomoc"));
-        QVERIFY(!bar[4]->isVisible());
-        QCOMPARE(bar[5], w.menus().aboutAction);
+        QCOMPARE(bar[4]->text(), QStringLiteral("Dźwięk"));
+        QCOMPARE(bar[5]->text(), QStringLiteral("Pomoc"));
+        QVERIFY(!bar[5]->isVisible());
+        QCOMPARE(bar[6], w.menus().aboutAction);
         QCOMPARE(caption(w.menus().aboutAction), QStringLiteral("O programie..."));
         QVERIFY(!w.menus().aboutAction->menu());
 
@@ -148,6 +149,11 @@ class MainWindowTest : public QObject {
             {w.menus().allLinearAction, "Liniowo", "", false},
             {w.menus().allEaseAction, "Łagodnie", "", false},
             {w.menus().bakeTransitionsAction, "Wypal przejścia", "", false},
+            // Without a sound only attaching one and recording along are offered.
+            {w.menus().attachSoundAction, "Dźwięk...", "", true},
+            {w.menus().removeSoundAction, "Usuń dźwięk", "", false},
+            {w.menus().voiceChannelAction, "Generuj kanał z dźwięku...", "", false},
+            {w.menus().recordAlongAction, "Nagrywanie z podglądem", "", true},
             {w.menus().timelineJumpAction, "Skok", "", false},
             {w.menus().timelineLinearAction, "Liniowo", "", false},
             {w.menus().timelineEaseAction, "Łagodnie", "", false},
@@ -164,6 +170,9 @@ class MainWindowTest : public QObject {
             QCOMPARE(item.action->shortcut(), QKeySequence(QString::fromUtf8(item.shortcut)));
             QCOMPARE(item.action->isEnabled(), item.enabled);
         }
+        // Recording along is off until the user ticks it.
+        QVERIFY(w.menus().recordAlongAction->isCheckable());
+        QVERIFY(!w.menus().recordAlongAction->isChecked());
     }
 
     void sliderReadout_data() {
