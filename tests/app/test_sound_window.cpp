@@ -11,6 +11,7 @@
 
 #include "app/voice_channel_dialog.h"
 #include "app_fixture.h"
+#include "audio/pcm_wav.h"
 #include "support/file_bytes.h"
 #include "support/wav_file.h"
 
@@ -23,7 +24,7 @@ namespace {
 QString voiceIn(const QString& dir, const QString& name = QStringLiteral("głos.wav")) {
     const QString path = QDir(dir).filePath(name);
     QDir().mkpath(QFileInfo(path).absolutePath());
-    writeWav(path, 8000, 1, toneBursts(1000, {{400, 600}}));
+    writePcmWav(path, 8000, 1, toneBursts(1000, {{400, 600}}));
     return path;
 }
 
