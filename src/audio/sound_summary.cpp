@@ -24,6 +24,9 @@ using SoundFile = std::unique_ptr<SNDFILE, FileCloser>;
 // small enough to stay in the cache (8 channels × 4096 × 2 bytes = 64 kB).
 constexpr int kBlockFrames = 4096;
 
+constexpr int kLowestRate = 1000;
+constexpr std::int64_t kTrustedSeconds = 4 * 3600;
+
 // A full-scale square wave's mean square: the power's unit.
 constexpr double kFullScaleSquare = 32767.0 * 32767.0;
 
@@ -197,7 +200,9 @@ SoundDecode decodeSound(const QString& path, const std::function<void(double)>& 
     SF_INFO info{};
     const SoundFile file(sf_open(QFile::encodeName(path).constData(), SFM_READ, &info));
     if (!file) return failed(openError(sf_error(nullptr)));
-    if (info.channels < 1 || info.samplerate < 1) return failed(SoundError::Damaged);
+    // Below kLowestRate a 5 ms bucket could hold no frame at all: no sound
+    // has such a rate, only a header gone wrong.
+    if (info.channels < 1 || info.samplerate < kLowestRate) return failed(SoundError::Damaged);
     // Lossy decoders overshoot full scale a little; without clipping those
     // samples would wrap round to the other side.
     sf_command(file.get(), SFC_SET_CLIPPING, nullptr, SF_TRUE);
@@ -207,7 +212,9 @@ SoundDecode decodeSound(const QString& path, const std::function<void(double)>& 
     SoundSummary& summary = result.summary;
     summary.sampleRate = info.samplerate;
     summary.channels = info.channels;
-    if (knownLength) {
+    // A header's length is trusted with the room it asks for up to a few
+    // hours: a damaged one may claim days.
+    if (knownLength && info.frames / info.samplerate <= kTrustedSeconds) {
         const std::int64_t buckets = bucketCount(info.frames, info.samplerate);
         summary.minima.reserve(std::size_t(buckets));
         summary.maxima.reserve(std::size_t(buckets));

@@ -19,7 +19,7 @@ Q_DECLARE_METATYPE(velmora::SoundError)
 
 namespace {
 
-// A 1 kHz tone of amplitude kTone on the first channel from kToneFromMs to
+// A 1 kHz tone of amplitude kTone on the last channel from kToneFromMs to
 // kToneToMs, silence elsewhere and on the other channels; kExtraFrames past
 // kLengthMs leave a last bucket and window only partly filled.
 constexpr int kTone = 16000;
@@ -36,7 +36,7 @@ std::vector<short> toneSamples(int rate, int channels, std::int64_t frames) {
     const std::int64_t from = std::int64_t(kToneFromMs) * rate / 1000;
     const std::int64_t to = std::int64_t(kToneToMs) * rate / 1000;
     for (std::int64_t n = from; n < to; ++n)
-        samples[std::size_t(n * channels)] = short(std::lround(
+        samples[std::size_t(n * channels + channels - 1)] = short(std::lround(
             kTone * std::sin(2 * std::numbers::pi * 1000.0 * double(n - from) / double(rate))));
     return samples;
 }
