@@ -192,15 +192,19 @@ class SoundWindowTest : public QObject {
         // 1000 ms in steps of 40 ms.
         QCOMPARE(w.recorder().recordCount(), 25);
         const RecordTable& table = w.recorder().table();
+        // Shut before the tone, open through it, closing after it as the
+        // release lets it.
         for (int row = 1; row <= 25; ++row) {
             QCOMPARE(table.cell(row, kDelayColumn), 2);
             QCOMPARE(table.cell(row, 1), 150);
             const int startMs = (row - 1) * 40;
-            const bool loud = startMs >= 440 && startMs < 600;
-            const bool quiet = startMs < 360 || startMs >= 760;
-            if (loud) QVERIFY2(table.cell(row, 2) >= 175, qPrintable(QString::number(row)));
-            if (quiet) QCOMPARE(table.cell(row, 2), 150);
+            if (startMs < 400) QCOMPARE(table.cell(row, 2), 150);
+            if (startMs >= 440 && startMs < 600)
+                QVERIFY2(table.cell(row, 2) >= 175, qPrintable(QString::number(row)));
+            if (startMs >= 640) QVERIFY(table.cell(row, 2) <= table.cell(row - 1, 2));
         }
+        QVERIFY(table.cell(18, 2) < table.cell(15, 2));
+        QVERIFY(table.cell(25, 2) < 160);
         QCOMPARE(w.menus().undoAction->text(), QStringLiteral("Cofnij: Kanał z dźwięku"));
         w.undo();
         QCOMPARE(w.recorder().recordCount(), 0);
