@@ -56,6 +56,9 @@ class MotionDesk {
     virtual bool frameRampsTo(const ChannelValues& /*values*/) const { return false; }
     // The live frame of all eight sliders.
     virtual void sendSliderPositions() = 0;
+    // A live frame of these values, within the channels' limits: recording
+    // along the sound shows the record a pass overwrites.
+    virtual void sendLiveFrame(const ChannelValues& values) = 0;
 };
 
 // The motion recorder: the record table with its current row and the
@@ -180,6 +183,11 @@ class Recorder : public QObject {
     void play();
     void record();
     void stop();
+    // The show's sound, which playback (and recording along) follows; null:
+    // none. See TransportLoops.
+    void setSoundClock(SoundClock* clock) { loops_.setSoundClock(clock); }
+    void setRecordAlong(bool along) { loops_.setRecordAlong(along); }
+    bool recordAlong() const { return loops_.recordAlong(); }
     // The window closes: every loop returns at its next check.
     void stopForClose();
 
