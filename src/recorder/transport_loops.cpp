@@ -102,6 +102,21 @@ void TransportLoops::startSound(Schedule& schedule, std::int64_t fromMs) {
     soundFromMs_ = fromMs;
     follower_.reset();
     soundPlaying_ = clock_->start(fromMs);
+    if (!soundPlaying_) return;
+    // A device takes a moment to begin: the first tick waits for it (not
+    // long, and pumping), so that the show does not run ahead of its sound.
+    constexpr std::uint32_t kBeginWaitMs = 500;
+    constexpr std::uint32_t kLookMs = 5;
+    const std::uint32_t since = pacer_.tickCount();
+    std::uint32_t pumpedAt = since;
+    while (loop_.loopActive && !clock_->heardMs() && pacer_.tickCount() - since < kBeginWaitMs) {
+        pacer_.sleep(kLookMs);
+        if (pacer_.tickCount() - pumpedAt >= std::uint32_t(kTickMs)) {
+            pacer_.pump();
+            pumpedAt = pacer_.tickCount();
+        }
+    }
+    schedule.base = pacer_.tickCount();
 }
 
 void TransportLoops::stopSound() {

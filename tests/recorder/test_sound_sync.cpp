@@ -168,6 +168,8 @@ class TestSoundSync : public QObject {
         f.recorder.play();
         QCOMPARE(int(playbackFrames(f.host).size()), kRecords);
         QCOMPARE(f.sound.starts, (std::vector<std::int64_t>{0}));
+        // Record 1 waited for the device to begin.
+        QVERIFY(f.sound.heardAt(playbackFrames(f.host).front().time));
         std::int64_t first = 0, last = 0;
         QVERIFY2(worstOffset(f.host, f.sound, kDelay, &first, &last) <= kTickMs,
                  qPrintable(QString::number(worstOffset(f.host, f.sound, kDelay))));
