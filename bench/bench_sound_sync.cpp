@@ -235,7 +235,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "parec did not start\n");
         return 1;
     }
-    ::usleep(500'000);
+    // The player opened its stream with setSound(); by the time a user
+    // presses Play it has long settled (a fresh stream runs dry at first).
+    ::usleep(2'000'000);
     std::printf("show: %d s, %d events every %d ms\n", seconds, events, kEventMs);
     std::fflush(stdout);
     const double start = monotonicSeconds();

@@ -28,31 +28,43 @@ std::int64_t steadyNs() {
         .count();
 }
 
-// The sound from a moment on, in the sink's format: silence until the file
-// begins, then the file, mixed down to at most two channels and, when the
-// device could not take the file's own rate, resampled linearly.
+// The sound in the sink's format: silence while idle, and from a cue on
+// the file from a moment of it (silence first when the moment lies before
+// it), mixed down to at most two channels and, when the device could not
+// take the file's own rate, resampled linearly.
 class SoundSource final : public QIODevice {
   public:
-    // `startFrame` counts the file's frames from its first one; negative: that
-    // many frames of silence come first.
-    bool openSound(const QString& path, std::int64_t startFrame) {
+    bool openSound(const QString& path) {
         SF_INFO info{};
         file_ = sf_open(QFile::encodeName(path).constData(), SFM_READ, &info);
         if (!file_) return false;
         info_ = info;
-        if (startFrame > 0) {
-            if (startFrame >= info.frames)
-                done_ = true;
-            else
-                sf_seek(file_, startFrame, SEEK_SET);
-        } else {
-            silence_ = -startFrame;
-        }
         return open(QIODevice::ReadOnly | QIODevice::Unbuffered);
     }
     ~SoundSource() override {
         if (file_) sf_close(file_);
     }
+    // The file plays from `startFrame` of it on (negative: that many frames
+    // of silence first). Gives the output frame the file's moment starts at.
+    std::int64_t cue(std::int64_t startFrame) {
+        in_.clear();
+        inStart_ = 0;
+        pos_ = 0;
+        silence_ = 0;
+        fileDone_ = false;
+        if (startFrame >= info_.frames) {
+            fileDone_ = true;
+        } else if (startFrame > 0) {
+            sf_seek(file_, startFrame, SEEK_SET);
+        } else {
+            sf_seek(file_, 0, SEEK_SET);
+            silence_ = -startFrame;
+        }
+        playing_ = true;
+        return delivered_;
+    }
+    void idle() { playing_ = false; }
+    std::int64_t frames() const { return info_.frames; }
     int fileRate() const { return info_.samplerate; }
     int fileChannels() const { return std::min(info_.channels, 2); }
     void setOutput(const QAudioFormat& format) {
@@ -62,9 +74,7 @@ class SoundSource final : public QIODevice {
 
     bool isSequential() const override { return true; }
     // The sink asks before it reads.
-    qint64 bytesAvailable() const override {
-        return (done_ ? 0 : 1 << 20) + QIODevice::bytesAvailable();
-    }
+    qint64 bytesAvailable() const override { return (1 << 20) + QIODevice::bytesAvailable(); }
 
   protected:
     qint64 readData(char* data, qint64 maxlen) override {
@@ -72,7 +82,7 @@ class SoundSource final : public QIODevice {
         const int bytesPerFrame = out_.bytesPerFrame();
         const qint64 frames = maxlen / bytesPerFrame;
         qint64 made = 0;
-        while (made < frames) {
+        while (playing_ && made < frames) {
             // Two input frames around the position, for the interpolation.
             const auto whole = std::int64_t(pos_);
             if (!fill(whole + 2)) break;
@@ -100,8 +110,14 @@ class SoundSource final : public QIODevice {
             in_.erase(in_.begin(), in_.begin() + std::ptrdiff_t(keepFrom - inStart_) * 2);
             inStart_ = keepFrom;
         }
-        if (made == 0 && frames > 0) done_ = true;
-        return made * bytesPerFrame;
+        if (made < frames) {
+            // Idle, or the file is over: silence keeps the stream going.
+            playing_ = false;
+            std::memset(data + made * bytesPerFrame, 0,
+                        std::size_t((frames - made) * bytesPerFrame));
+        }
+        delivered_ += frames;
+        return frames * bytesPerFrame;
     }
     qint64 writeData(const char*, qint64) override { return -1; }
 
@@ -186,19 +202,26 @@ class SoundSource final : public QIODevice {
     std::vector<float> block_;
     std::int64_t silence_ = 0;
     bool fileDone_ = false;
-    bool done_ = false;
+    bool playing_ = false;
+    std::int64_t delivered_ = 0;
 };
 
 }  // namespace
 
-// The sink and its source on their thread. Only start, stop and the
-// position cross threads: the commands through the thread's event queue,
-// the position as atomics.
+// The sink and its source on their thread. Only commands and the position
+// cross threads: the commands through the thread's event queue, the
+// position as atomics.
+//
+// The sink is opened when a sound is set and then runs on, silent while
+// nothing plays: Qt 6.4's PulseAudio stream runs dry for a few hundred ms
+// (up to about 1.5 s) right after it starts, every time it starts, and that
+// gap would open at the start of every run of the show. A running stream
+// only switches from silence to the show, with nothing to wait for.
 class SoundPlayer::Engine : public QObject {
   public:
-    // How far the position is carried forward between two of the device's
-    // reports: about one of its periods. Beyond that the sound counts as
-    // stalled where it was last reported.
+    // How far the position is carried forward between two reports of the
+    // device. Beyond that the sound counts as standing where it was last
+    // reported.
     static constexpr std::int64_t kCarryNs = 50'000'000;
     static constexpr int kPollMs = 5;
 
@@ -209,24 +232,29 @@ class SoundPlayer::Engine : public QObject {
     }
     ~Engine() override {
         QMetaObject::invokeMethod(
-            this, [this] { halt(); }, Qt::BlockingQueuedConnection);
+            this, [this] { close(); }, Qt::BlockingQueuedConnection);
         thread_.quit();
         thread_.wait();
     }
 
     enum class Started { Yes, NoFile, NoDevice };
 
-    Started start(const QString& path, std::int64_t offsetMs, std::int64_t fromMs) {
+    void prepare(const QString& path, std::int64_t offsetMs) {
+        playing_ = false;
+        QMetaObject::invokeMethod(
+            this, [this, path, offsetMs] { open(path, offsetMs); }, Qt::QueuedConnection);
+    }
+    Started start(std::int64_t fromMs) {
         playing_ = false;
         Started result = Started::NoDevice;
         QMetaObject::invokeMethod(
-            this, [&] { result = begin(path, offsetMs, fromMs); }, Qt::BlockingQueuedConnection);
+            this, [&] { result = begin(fromMs); }, Qt::BlockingQueuedConnection);
         return result;
     }
     void stop() {
         playing_ = false;
         QMetaObject::invokeMethod(
-            this, [this] { halt(); }, Qt::QueuedConnection);
+            this, [this] { silence(); }, Qt::QueuedConnection);
     }
     std::optional<std::int64_t> heardMs() const {
         if (!playing_ || !heard_) return {};
@@ -237,49 +265,69 @@ class SoundPlayer::Engine : public QObject {
     }
 
   private:
-    Started begin(const QString& path, std::int64_t offsetMs, std::int64_t fromMs) {
-        halt();
+    // The sound's file and its sink, playing silence.
+    void open(const QString& path, std::int64_t offsetMs) {
+        close();
+        path_ = path;
+        offsetMs_ = offsetMs;
+        if (path.isEmpty()) return;
         const QAudioDevice device = QMediaDevices::defaultAudioOutput();
-        if (device.isNull()) return Started::NoDevice;
+        if (device.isNull()) return;
         auto source = std::make_unique<SoundSource>();
-        // Show time fromMs is the file's (fromMs - offsetMs): negative is
-        // silence before it.
-        SF_INFO probe{};
-        SNDFILE* f = sf_open(QFile::encodeName(path).constData(), SFM_READ, &probe);
-        if (!f) return Started::NoFile;
-        sf_close(f);
-        const std::int64_t startFrame = (fromMs - offsetMs) * probe.samplerate / 1000;
-        if (!source->openSound(path, startFrame)) return Started::NoFile;
-
+        if (!source->openSound(path)) return;
         QAudioFormat format;
         format.setSampleRate(source->fileRate());
         format.setChannelCount(source->fileChannels());
         format.setSampleFormat(QAudioFormat::Int16);
         if (!device.isFormatSupported(format)) format = device.preferredFormat();
         source->setOutput(format);
-
-        sink_ = std::make_unique<QAudioSink>(device, format);
+        auto sink = std::make_unique<QAudioSink>(device, format);
+        sink->start(source.get());
+        if (sink->error() == QAudio::OpenError || sink->state() == QAudio::StoppedState) {
+            sink->stop();
+            return;
+        }
+        format_ = format;
         source_ = std::move(source);
-        fromUs_ = fromMs * 1000;
-        endMs_ = offsetMs + probe.frames * 1000 / std::max(1, probe.samplerate);
-        heard_ = false;
-        lastProcessed_ = 0;
-        sink_->start(source_.get());
-        if (sink_->error() == QAudio::OpenError || sink_->state() == QAudio::StoppedState) {
-            halt();
+        sink_ = std::move(sink);
+        endMs_ = offsetMs + source_->frames() * 1000 / std::max(1, source_->fileRate());
+    }
+
+    bool sinkFailed() const {
+        return !sink_ || sink_->error() == QAudio::OpenError ||
+               sink_->error() == QAudio::FatalError || sink_->state() == QAudio::StoppedState;
+    }
+
+    Started begin(std::int64_t fromMs) {
+        silence();
+        // A device that went away, or one that came since: open afresh.
+        if (sinkFailed()) open(path_, offsetMs_);
+        if (!sink_) {
+            SF_INFO info{};
+            SNDFILE* file = sf_open(QFile::encodeName(path_).constData(), SFM_READ, &info);
+            if (!file) return Started::NoFile;
+            sf_close(file);
             return Started::NoDevice;
         }
+        // Show time fromMs is the file's (fromMs - offsetMs).
+        const std::int64_t startFrame = (fromMs - offsetMs_) * source_->fileRate() / 1000;
+        const std::int64_t firstFrame = source_->cue(startFrame);
+        cueUs_ = firstFrame * 1'000'000 / std::max(1, format_.sampleRate());
+        fromUs_ = fromMs * 1000;
+        heard_ = false;
+        lastProcessed_ = -1;
         playing_ = true;
-        poll_ = std::make_unique<QTimer>();
-        poll_->setTimerType(Qt::PreciseTimer);
-        QObject::connect(poll_.get(), &QTimer::timeout, this, [this] { takePosition(); });
+        if (!poll_) {
+            poll_ = std::make_unique<QTimer>();
+            poll_->setTimerType(Qt::PreciseTimer);
+            QObject::connect(poll_.get(), &QTimer::timeout, this, [this] { takePosition(); });
+        }
         poll_->start(kPollMs);
         return Started::Yes;
     }
 
     void takePosition() {
-        if (!sink_) return;
-        if (sink_->error() == QAudio::OpenError || sink_->error() == QAudio::FatalError) {
+        if (sinkFailed()) {
             // The device went away.
             playing_ = false;
             return;
@@ -287,31 +335,39 @@ class SoundPlayer::Engine : public QObject {
         // On PulseAudio, Qt 6.4 reports the stream's playing time here, not
         // the bytes it wrote: interpolated between the server's timing
         // reports, with what is still buffered and the sink's latency left
-        // out. It stands still while the stream runs dry, which happens for
-        // a few hundred ms right after a start on some servers: that is a
-        // real gap in the sound, and playback waits for it like any stall.
+        // out. The show's first sample went into the stream at cueUs_ of it.
         const qint64 processed = sink_->processedUSecs();
-        if (processed <= 0 || processed == lastProcessed_) return;
+        if (processed == lastProcessed_ || processed < cueUs_) return;
         lastProcessed_ = processed;
-        heardUs_ = fromUs_ + processed;
+        heardUs_ = fromUs_ + processed - cueUs_;
         takenNs_ = steadyNs();
         heard_ = true;
     }
 
-    void halt() {
+    void silence() {
+        if (poll_) poll_->stop();
+        if (source_) source_->idle();
+        heard_ = false;
+    }
+
+    void close() {
+        silence();
         poll_.reset();
         if (sink_) sink_->stop();
         sink_.reset();
         source_.reset();
-        heard_ = false;
     }
 
     QThread thread_;
+    QString path_;
+    std::int64_t offsetMs_ = 0;
+    QAudioFormat format_;
     std::unique_ptr<QAudioSink> sink_;
     std::unique_ptr<SoundSource> source_;
     std::unique_ptr<QTimer> poll_;
     std::int64_t fromUs_ = 0;
-    qint64 lastProcessed_ = 0;
+    std::int64_t cueUs_ = 0;
+    qint64 lastProcessed_ = -1;
     std::atomic<bool> playing_{false};
     std::atomic<bool> heard_{false};
     std::atomic<std::int64_t> heardUs_{0};
@@ -324,9 +380,9 @@ SoundPlayer::SoundPlayer(QObject* parent) : QObject(parent), engine_(std::make_u
 SoundPlayer::~SoundPlayer() = default;
 
 void SoundPlayer::setSound(const QString& path, std::int64_t offsetMs) {
-    engine_->stop();
     path_ = path;
     offsetMs_ = offsetMs;
+    engine_->prepare(path, offsetMs);
 }
 
 bool SoundPlayer::start(std::int64_t fromMs) {
@@ -335,7 +391,7 @@ bool SoundPlayer::start(std::int64_t fromMs) {
         emit noDevice();
         return false;
     }
-    switch (engine_->start(path_, offsetMs_, fromMs)) {
+    switch (engine_->start(fromMs)) {
         case Engine::Started::Yes:
             return true;
         case Engine::Started::NoDevice:

@@ -13,7 +13,8 @@ namespace velmora {
 // The show's sound on the default audio output. The device is fed from a
 // thread of its own, because playback's loop holds the GUI thread between
 // its pumps; the GUI thread only queues commands and reads where the
-// listener is.
+// listener is. While a sound is set its stream stays open, silent between
+// runs, so that a run's start does not wait for a stream to get going.
 class SoundPlayer : public QObject, public SoundClock {
     Q_OBJECT
   public:
