@@ -26,7 +26,9 @@
 // the last 30 s less that of the first 30 s, and a fitted slope over the
 // show's length (targets 20 ms).
 
+#include <sched.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -70,6 +72,19 @@ double monotonicSeconds() {
     return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
 }
 
+// The virtual board shares the machine, and a frame it reads late is logged
+// late: real-time scheduling (or a better nice value) keeps its time stamps
+// those of the frames' arrival, as a real board's would be. The capture is
+// raised alike, though its blocks' delays do not count (see above). Says
+// what it got.
+const char* raiseProcess(pid_t pid) {
+    sched_param param{};
+    param.sched_priority = 10;
+    if (pid > 0 && ::sched_setscheduler(pid, SCHED_FIFO, &param) == 0) return "real-time";
+    if (pid > 0 && ::setpriority(PRIO_PROCESS, id_t(pid), -10) == 0) return "nice -10";
+    return "like any process (no right to raise it)";
+}
+
 class Host final : public RecorderHost {
   public:
     int delayTicks() const override { return 25; }
@@ -111,6 +126,7 @@ class Capture {
             ::_exit(127);
         }
         ::close(fds[1]);
+        std::printf("capture: %s\n", raiseProcess(pid_));
         fd_ = fds[0];
         reader_ = std::thread([this] { read(); });
         return true;
@@ -220,6 +236,7 @@ int main(int argc, char** argv) {
     SystemPacer pacer;
     SerialLink link(pacer);
     if (!bench::connectToSim(sim, {QStringLiteral("--log"), log}, link)) return 1;
+    std::printf("board: %s\n", raiseProcess(pid_t(sim.processId())));
     FrameRoad road(link);
     Host host;
     Rig rig(pacer, host, road);
@@ -361,6 +378,16 @@ int main(int argc, char** argv) {
                 std::accumulate(offsets.begin(), offsets.end(), 0.0) / double(n),
                 percentile(offsets, 50), *std::min_element(offsets.begin(), offsets.end()),
                 *std::max_element(offsets.begin(), offsets.end()));
+    {
+        std::vector<std::size_t> order(n);
+        std::iota(order.begin(), order.end(), std::size_t(0));
+        std::sort(order.begin(), order.end(),
+                  [&](std::size_t a, std::size_t b) { return sizes[a] > sizes[b]; });
+        std::printf("largest offsets:");
+        for (std::size_t i = 0; i < std::min<std::size_t>(5, n); ++i)
+            std::printf(" %.1f ms at %.1f s", offsets[order[i]], showS[order[i]]);
+        std::printf("\n");
+    }
     std::printf("first 5 offsets:");
     for (std::size_t i = 0; i < std::min<std::size_t>(5, n); ++i) std::printf(" %.1f", offsets[i]);
     std::printf("\n");
