@@ -1,5 +1,6 @@
 #include "support/sound_server.h"
 
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -7,6 +8,7 @@
 #include <QDeadlineTimer>
 #include <QStandardPaths>
 #include <QThread>
+#include <csignal>
 #include <cstring>
 
 namespace velmora::test {
@@ -71,6 +73,8 @@ SoundServer::SoundServer() {
     daemon_.setProcessEnvironment(env);
     daemon_.setStandardOutputFile(QProcess::nullDevice());
     daemon_.setStandardErrorFile(path + "/daemon.log");
+    // A test or benchmark that is killed takes its server with it.
+    daemon_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
     daemon_.start(QStringLiteral("pulseaudio"),
                   {"-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no",
                    "--disallow-module-loading=no", "--log-target=stderr", "-L",
