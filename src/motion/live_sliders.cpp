@@ -21,6 +21,11 @@ void LiveSliders::sendSliderPositions() {
     keepRamping();
 }
 
+void LiveSliders::sendLiveFrame(const ChannelValues& values) {
+    road_.sendLive(values);
+    keepRamping();
+}
+
 void LiveSliders::keepRamping() {
     if (road_.ramping() && !rampTimer_.isActive()) rampTimer_.start();
 }

@@ -44,6 +44,7 @@ class LiveSliders : public QObject, public MotionDesk {
     bool frameReached(const ChannelValues& values) const override { return road_.reached(values); }
     bool frameRampsTo(const ChannelValues& values) const override { return road_.rampsTo(values); }
     void sendSliderPositions() override;
+    void sendLiveFrame(const ChannelValues& values) override;
 
   signals:
     // A record loaded a new value into a slider: the panel shows it.

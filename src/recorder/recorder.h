@@ -58,6 +58,9 @@ class MotionDesk {
     virtual bool frameRampsTo(const ChannelValues& /*values*/) const { return false; }
     // The live frame of all eight sliders.
     virtual void sendSliderPositions() = 0;
+    // A live frame of these values, within the channels' limits: recording
+    // along the sound shows the record a pass overwrites.
+    virtual void sendLiveFrame(const ChannelValues& values) = 0;
 };
 
 // The motion recorder: the record table with its current row and the
@@ -196,12 +199,13 @@ class Recorder : public QObject {
     void play();
     void record();
     void stop();
+    // The show's sound, which playback (and recording along) follows; null:
+    // none. See TransportLoops.
+    void setSoundClock(SoundClock* clock) { loops_.setSoundClock(clock); }
+    void setRecordAlong(bool along) { loops_.setRecordAlong(along); }
+    bool recordAlong() const { return loops_.recordAlong(); }
     // The window closes: every loop returns at its next check.
     void stopForClose();
-    // The soundtrack's player, whose clock playback follows (null: none).
-    void setSoundClock(SoundClock* clock) { soundClock_ = clock; }
-    void setRecordAlong(bool on) { recordAlong_ = on; }
-    bool recordAlong() const { return recordAlong_; }
 
   signals:
     // The loop state, the record count, the clipboard or the undo steps
@@ -229,8 +233,6 @@ class Recorder : public QObject {
     Clipboard clipboard_;
     ChannelSettings channels_ = defaultChannelSettings();
     std::optional<Soundtrack> sound_;
-    SoundClock* soundClock_ = nullptr;
-    bool recordAlong_ = false;
     UndoRecorder steps_{grid_};
     TransportLoops loops_;
 };

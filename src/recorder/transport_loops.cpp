@@ -46,7 +46,13 @@ class TransportLoops::LoopFrame {
 
 void TransportLoops::play() {
     LoopFrame frame(*this, LoopState::Kind::Playback);
-    runPlaybackLoop();
+    try {
+        runPlaybackLoop();
+    } catch (...) {
+        stopSound();
+        throw;
+    }
+    stopSound();
 }
 
 void TransportLoops::record() {
@@ -57,9 +63,11 @@ void TransportLoops::record() {
         LoopFrame frame(*this, LoopState::Kind::Recording);
         runRecordingLoop();
     } catch (...) {
+        stopSound();
         steps_.endRecordingStep();
         throw;
     }
+    stopSound();
     steps_.endRecordingStep();
 }
 
@@ -70,12 +78,77 @@ void TransportLoops::stop() {
 
 void TransportLoops::endRun() {
     loop_.loopActive = false;
+    stopSound();
     steps_.endRecordingStep();
 }
 
 void TransportLoops::stopForClose() {
     // The buttons stay as they are: the window is on its way out.
     loop_.loopActive = false;
+}
+
+void TransportLoops::setSoundClock(SoundClock* clock) {
+    if (clock == clock_) return;
+    stopSound();
+    clock_ = clock;
+}
+
+void TransportLoops::startSound(Schedule& schedule, std::int64_t fromMs) {
+    if (!clock_) return;
+    // Tick 0 is where the sound starts; the base moves by whole ticks, so
+    // nothing else of the schedule changes.
+    schedule.base = schedule.deadline(schedule.ticks);
+    schedule.ticks = 0;
+    soundFromMs_ = fromMs;
+    follower_.reset();
+    soundPlaying_ = clock_->start(fromMs);
+    if (!soundPlaying_) return;
+    // A device takes a moment to begin: the first tick waits for it (not
+    // long, and pumping), so that the show does not run ahead of its sound.
+    constexpr std::uint32_t kBeginWaitMs = 500;
+    constexpr std::uint32_t kLookMs = 5;
+    const std::uint32_t since = pacer_.tickCount();
+    std::uint32_t pumpedAt = since;
+    while (loop_.loopActive && !clock_->heardMs() && pacer_.tickCount() - since < kBeginWaitMs) {
+        pacer_.sleep(kLookMs);
+        if (pacer_.tickCount() - pumpedAt >= std::uint32_t(kTickMs)) {
+            pacer_.pump();
+            pumpedAt = pacer_.tickCount();
+        }
+    }
+    schedule.base = pacer_.tickCount();
+}
+
+void TransportLoops::stopSound() {
+    if (!soundPlaying_) return;
+    soundPlaying_ = false;
+    if (clock_) clock_->stop();
+}
+
+void TransportLoops::followSound(Schedule& schedule) {
+    if (!soundPlaying_) return;
+    std::optional<std::int64_t> heard = clock_->heardMs();
+    if (heard) *heard -= soundFromMs_;
+    schedule.base = follower_.follow(schedule.base, pacer_.tickCount(), heard);
+}
+
+void TransportLoops::awaitTick(Schedule& schedule) {
+    // A sound that holds back keeps the tick waiting, a tick at a time with
+    // a pump between, until it moves on or the follower gives up on it.
+    std::uint32_t since = pacer_.tickCount();
+    for (;;) {
+        followSound(schedule);
+        const std::uint32_t now = pacer_.tickCount();
+        const auto left = static_cast<std::int32_t>(schedule.deadline(schedule.ticks) - now);
+        if (left <= 0 || !loop_.loopActive) return;
+        const auto waited = static_cast<std::int32_t>(now - since);
+        if (waited >= kTickMs) {
+            pacer_.pump();
+            since = pacer_.tickCount();
+            continue;
+        }
+        pacer_.sleep(std::uint32_t(std::min(left, kTickMs - waited)));
+    }
 }
 
 void TransportLoops::recordsArrived() {
@@ -121,6 +194,7 @@ void TransportLoops::runPlaybackLoop() {
             rampToFirstRecord(schedule);
             if (!loop_.loopActive) return;
         }
+        if (startRun && playNext && recordCount() > 0) startSound(schedule, 0);
         if (playNext) {
             playRecord(loop_.stepIndex + 1, schedule);
             ++loop_.stepIndex;
@@ -140,10 +214,13 @@ ChannelValues TransportLoops::recordValues(int row) const {
 bool TransportLoops::catchUp(Schedule& schedule, bool droppable) {
     // A modal box that held the pump, or a machine that slept: the record
     // goes on with the rest of its wait rather than rushing through it.
+    // While the sound leads, it alone moves the clock: behind it, the show
+    // hurries to where the listener is.
     constexpr std::int32_t kStallMs = 100;
+    followSound(schedule);
     const auto behind =
         static_cast<std::int32_t>(pacer_.tickCount() - schedule.deadline(schedule.ticks));
-    if (behind > kStallMs) {
+    if (behind > kStallMs && !follower_.leading()) {
         schedule.base += std::uint32_t(behind);
         return false;
     }
@@ -170,12 +247,23 @@ void TransportLoops::sendFrame(const ChannelValues& values, Schedule& schedule) 
     }
     schedule.lastFrameAt = pacer_.tickCount();
     ++schedule.ticks;
-    desk_.sendPlaybackFrame(values, schedule.deadline(schedule.ticks));
+    if (!soundPlaying_) {
+        desk_.sendPlaybackFrame(values, schedule.deadline(schedule.ticks));
+        return;
+    }
+    // The sound may move the deadline while the frame waits for it.
+    const std::uint32_t tickOn = pacer_.tickCount() + kTickMs;
+    const std::uint32_t due = schedule.deadline(schedule.ticks);
+    desk_.sendPlaybackFrame(values, static_cast<std::int32_t>(due - tickOn) > 0 ? tickOn : due);
+    awaitTick(schedule);
 }
 
 void TransportLoops::waitTick(Schedule& schedule) {
     ++schedule.ticks;
-    pacer_.sleepUntil(schedule.deadline(schedule.ticks));
+    if (soundPlaying_)
+        awaitTick(schedule);
+    else
+        pacer_.sleepUntil(schedule.deadline(schedule.ticks));
 }
 
 void TransportLoops::rampToFirstRecord(Schedule& schedule) {
@@ -240,7 +328,31 @@ void TransportLoops::playRecord(int row, Schedule& schedule) {
     }
 }
 
+std::int64_t TransportLoops::recordingStartMs() {
+    // The first pass overwrites the current row, or appends behind the last.
+    const int row = grid_.row();
+    const int before = row >= 1 && row < recordCount() ? row - 1 : recordCount();
+    std::int64_t ticks = 0;
+    for (int r = 1; r <= before; ++r) ticks += std::max(1, table().lenientRead(r, kDelayColumn));
+    return ticks * kTickMs;
+}
+
+ChannelValues TransportLoops::overwrittenFrame(int row, const ChannelValues& sliders,
+                                               const RecFlags& rec) const {
+    ChannelValues values = sliders;
+    for (int channel = 1; channel <= kChannelCount; ++channel) {
+        const std::int32_t cell = grid_.table().cell(row, channel);
+        if (!rec[std::size_t(channel - 1)] && cell != kBlankCell)
+            values[std::size_t(channel - 1)] = cell;
+    }
+    return values;
+}
+
 void TransportLoops::runRecordingLoop() {
+    const bool along = recordAlong_ && clock_;
+    Schedule schedule;
+    schedule.base = pacer_.tickCount();
+    if (along) startSound(schedule, recordingStartMs());
     do {
         int row = grid_.row();
         if (row < recordCount()) {
@@ -262,6 +374,8 @@ void TransportLoops::runRecordingLoop() {
                 if (rec[std::size_t(channel - 1)])
                     table().write(row, channel, sliders[std::size_t(channel - 1)]);
             table().write(row, kDelayColumn, host_.delayTicks());
+            // The figure moves with what is already recorded.
+            if (along) desk_.sendLiveFrame(overwrittenFrame(row, sliders, rec));
         } else {
             table().appendRecordRow();
             steps_.noteAppended(1);
@@ -275,7 +389,13 @@ void TransportLoops::runRecordingLoop() {
         const int ticks = host_.delayTicks();
         for (int i = 0; i < ticks; ++i) {
             pacer_.pump();
-            pacer_.sleep(kTickMs);
+            if (soundPlaying_) {
+                catchUp(schedule, false);
+                ++schedule.ticks;
+                awaitTick(schedule);
+            } else {
+                pacer_.sleep(kTickMs);
+            }
         }
     } while (loop_.loopActive);
 }

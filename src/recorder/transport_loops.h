@@ -5,8 +5,10 @@
 #include <optional>
 
 #include "core/pacer.h"
+#include "core/sound_clock.h"
 #include "recorder/loop_state.h"
 #include "recorder/record_grid.h"
+#include "recorder/sound_follower.h"
 
 namespace velmora {
 
@@ -43,6 +45,16 @@ class TransportLoops {
     // only join the run.
     void recordsArrived();
 
+    // The show's sound (none: null). Each playback run starts it at show
+    // time 0 with record 1 and its ticks fall due when the listener hears
+    // their time; while it says nothing the pacer leads, as without one.
+    void setSoundClock(SoundClock* clock);
+    // Recording along the sound: Record starts it where the record the first
+    // pass writes begins, the passes keep its time, and a pass that
+    // overwrites a record sends that record's frame. Needs a clock.
+    void setRecordAlong(bool along) { recordAlong_ = along; }
+    bool recordAlong() const { return recordAlong_; }
+
   private:
     class LoopFrame;
 
@@ -71,6 +83,19 @@ class TransportLoops {
     bool catchUp(Schedule& schedule, bool droppable);
     void sendFrame(const ChannelValues& values, Schedule& schedule);
     void waitTick(Schedule& schedule);
+    // The sound, when one plays: `fromMs` is the show time of the
+    // schedule's tick 0.
+    void startSound(Schedule& schedule, std::int64_t fromMs);
+    void stopSound();
+    // The schedule's base where the sound says it is.
+    void followSound(Schedule& schedule);
+    // Until the tick is due as the sound says, pumping a tick at a time
+    // while the sound holds it back.
+    void awaitTick(Schedule& schedule);
+    // Where the record the recording loop writes first begins.
+    std::int64_t recordingStartMs();
+    ChannelValues overwrittenFrame(int row, const ChannelValues& sliders,
+                                   const RecFlags& rec) const;
     ChannelValues recordValues(int row) const;
     void stateChanged() {
         if (onStateChanged) onStateChanged();
@@ -84,6 +109,11 @@ class TransportLoops {
     RecordGrid& grid_;
     UndoRecorder& steps_;
     LoopState loop_;
+    SoundClock* clock_ = nullptr;
+    bool recordAlong_ = false;
+    bool soundPlaying_ = false;
+    std::int64_t soundFromMs_ = 0;
+    SoundFollower follower_;
 };
 
 }  // namespace velmora

@@ -59,6 +59,9 @@ class FakeRecorderHost final : public RecorderHost, public MotionDesk {
     void sendSliderPositions() override {
         if (port) frames.push_back({pacer_.tickCount(), sliders, false, currentRow()});
     }
+    void sendLiveFrame(const ChannelValues& values) override {
+        if (port) frames.push_back({pacer_.tickCount(), values, false, currentRow()});
+    }
 
     // Channel 1 of every frame as the frame carries it: the odd unit dropped.
     std::vector<int> channel1s() const {
