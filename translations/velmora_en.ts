@@ -462,6 +462,22 @@ Nothing was imported.</translation>
         <source>Wypal przejścia</source>
         <translation>Bake transitions</translation>
     </message>
+    <message>
+        <source>Dźwięk</source>
+        <translation>Sound</translation>
+    </message>
+    <message>
+        <source>Usuń dźwięk</source>
+        <translation>Remove sound</translation>
+    </message>
+    <message>
+        <source>Przesunięcie dźwięku</source>
+        <translation>Sound offset</translation>
+    </message>
+    <message>
+        <source>Kanał z dźwięku</source>
+        <translation>Channel from sound</translation>
+    </message>
 </context>
 <context>
     <name>UploadProblem</name>
@@ -816,6 +832,10 @@ per 20 ms [ms]</translation>
     <message>
         <source>Cała sekwencja w oknie</source>
         <translation>The whole sequence in view</translation>
+    </message>
+    <message>
+        <source>Dźwięk</source>
+        <translation>Sound</translation>
     </message>
 </context>
 </TS>
