@@ -827,50 +827,84 @@ class TimelineTest : public QObject {
     }
 
     // A channel's preview shows in its own colour on its lane only, as a
-    // step line at each value's height from its tick on, ends where its
-    // values do, and goes when cleared, with the lanes wide or narrow.
+    // step line at each value's height from its tick on, or where a column
+    // holds several values as their extremes; it ends where its values do,
+    // and goes when cleared, with the lanes wide or narrow.
     void thePreviewShowsOnItsLane_data() {
         QTest::addColumn<bool>("withSound");
         QTest::addColumn<int>("channel");
-        QTest::newRow("lane 3") << false << 3;
-        QTest::newRow("lane 6, beside a sound") << true << 6;
+        QTest::addColumn<int>("step");  // ticks a value; the table lasts 4000
+        QTest::newRow("lane 3") << false << 3 << 250;
+        QTest::newRow("lane 6, beside a sound") << true << 6 << 250;
+        QTest::newRow("a value a tick, several a column") << false << 2 << 1;
+        QTest::newRow("a value a tick, beside a sound") << true << 8 << 1;
     }
     void thePreviewShowsOnItsLane() {
         QFETCH(bool, withSound);
         QFETCH(int, channel);
+        QFETCH(int, step);
         WindowFixture f;
         MainWindow& w = *f.window;
-        w.recorder().appendRecords(numberedRecords(4, 100));  // 400 ticks
+        w.recorder().appendRecords(numberedRecords(40, 100));
         TimelineView& view = timeline(w);
         if (withSound) view.setSound(soundOf(8000), 0);
-        const std::vector<int> values = {90, 220, 150, 120, 200, 100, 180, 160};
-        const int step = 25;  // the preview ends at tick 200, half way
+        // Half the table long, the values all over the lane's range.
+        std::vector<int> values(std::size_t(2000 / step));
+        for (std::size_t i = 0; i < values.size(); ++i) values[i] = 90 + int(i * 37 % 131);
+        const int end = int(values.size()) * step;
         view.setVoicePreview(channel, values, step);
         QCOMPARE(view.voicePreviewChannel(), channel);
         const QImage image = picture(view);
         const QRect plot = view.plotRect();
         const int lane = int(std::lround(view.valueY(channel, 220))) - 2;
         const int laneHeight = int(std::lround(view.valueY(2, 220) - view.valueY(1, 220)));
+        const double perPixel = view.scale().ticksPerPixel();
+        QCOMPARE(step < perPixel, step == 1);
+        int checked = 0;
         for (int x = plot.left(); x <= plot.right(); ++x) {
-            const double tick = view.scale().tickAt(x + 0.5 - plot.left());
+            const double from = view.scale().tickAt(x - plot.left());
+            const double to = view.scale().tickAt(x + 1 - plot.left());
             std::vector<int> rows;
             for (int y = plot.top(); y <= plot.bottom(); ++y)
                 if (isPreviewColour(image.pixel(x, y))) rows.push_back(y);
-            const double within = std::fmod(tick, step);
-            if (tick > values.size() * step + 1) {
-                QVERIFY2(rows.empty(), qPrintable(QStringLiteral("past the end at %1").arg(x)));
-            } else if (tick < values.size() * step - 1 && within > 1 && within < step - 1) {
-                const int value = values[std::size_t(tick / step)];
-                QVERIFY2(!rows.empty(), qPrintable(QStringLiteral("none at %1").arg(x)));
-                for (int y : rows) {
-                    QVERIFY(y >= lane && y < lane + laneHeight);
-                    QVERIFY(std::abs(y + 0.5 - view.valueY(channel, value)) <= 1.0);
-                }
+            const QString where = QStringLiteral("column %1").arg(x);
+            if (from > end + 1) {
+                QVERIFY2(rows.empty(), qPrintable(where + QStringLiteral(": past the end")));
+                continue;
             }
+            const int first = int(std::floor(from / step));
+            const int last = int(std::ceil(to / step)) - 1;
+            // A step's edge, or the end, close by: either side may hold it.
+            if (to > end - 1 ||
+                (step > perPixel &&
+                 (std::fmod(from, step) < 1 || std::fmod(to, step) > step - 1 || first != last)))
+                continue;
+            int lowest = 1000, highest = 0;
+            for (int i = first; i <= last; ++i) {
+                lowest = std::min(lowest, values[std::size_t(i)]);
+                highest = std::max(highest, values[std::size_t(i)]);
+            }
+            QVERIFY2(!rows.empty(), qPrintable(where + QStringLiteral(": none")));
+            for (int y : rows) {
+                QVERIFY2(y >= lane && y < lane + laneHeight, qPrintable(where));
+                QVERIFY2(y + 0.5 >= view.valueY(channel, highest) - 1.5 &&
+                             y + 0.5 <= view.valueY(channel, lowest) + 1.5,
+                         qPrintable(where));
+            }
+            QVERIFY2(rows.front() + 0.5 <= view.valueY(channel, highest) + 1.0 &&
+                         rows.back() + 0.5 >= view.valueY(channel, lowest) - 1.0,
+                     qPrintable(where + QStringLiteral(": %1 to %2 for %3 to %4")
+                                            .arg(rows.front())
+                                            .arg(rows.back())
+                                            .arg(view.valueY(channel, highest))
+                                            .arg(view.valueY(channel, lowest))));
+            ++checked;
         }
+        QVERIFY(checked > 100);
 
         view.setVoicePreview(0, {}, step);
         QCOMPARE(view.voicePreviewChannel(), 0);
+        view.setVoicePreview(channel, values, step);
         view.setVoicePreview(channel, {}, step);
         QCOMPARE(view.voicePreviewChannel(), 0);
         const QImage cleared = picture(view);

@@ -770,6 +770,27 @@ void TimelineView::paintVoicePreview(QPainter& painter, int fromX, int toX) cons
     painter.setRenderHint(QPainter::Antialiasing, false);
     auto& lines = shapes_.lines;
     lines.clear();
+    painter.setPen(QPen(kPreviewColor, 1));
+    if (step < scale_.ticksPerPixel()) {
+        // Several values a column: their extremes, each value read once.
+        std::int64_t i = first;
+        for (int x = fromX; x < toX && i <= last; ++x) {
+            const double to = scale_.tickAt(x + 1 - kLabelWidth);
+            int lowest = preview_.values[std::size_t(i)];
+            int highest = lowest;
+            while (i + 1 <= last && double(i + 1) * step < to) {
+                ++i;
+                lowest = std::min(lowest, preview_.values[std::size_t(i)]);
+                highest = std::max(highest, preview_.values[std::size_t(i)]);
+            }
+            if (double(i + 1) * step <= to) ++i;
+            const double column = x + 0.5;
+            lines.emplace_back(column, valueY(preview_.channel, highest) - 0.5, column,
+                               valueY(preview_.channel, lowest) + 0.5);
+        }
+        painter.drawLines(lines.data(), int(lines.size()));
+        return;
+    }
     double previousY = -1;
     for (std::int64_t i = first; i <= last; ++i) {
         const double x0 = recordX(i * preview_.stepTicks);
@@ -779,7 +800,6 @@ void TimelineView::paintVoicePreview(QPainter& painter, int fromX, int toX) cons
         lines.emplace_back(x0, y, x1, y);
         previousY = y;
     }
-    painter.setPen(QPen(kPreviewColor, 1));
     painter.drawLines(lines.data(), int(lines.size()));
 }
 
