@@ -117,6 +117,13 @@ QPoint inSoundLane(const TimelineView& view, int x) {
     return QPoint(view.plotRect().left() + x, view.soundLaneRect().center().y());
 }
 
+// The mouse over `at` with no button down.
+void hover(TimelineView& view, QPoint at) {
+    QMouseEvent move(QEvent::MouseMove, at, view.mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(&view, &move);
+}
+
 }  // namespace
 
 class TimelineTest : public QObject {
@@ -818,12 +825,33 @@ class TimelineTest : public QObject {
         view.setSound(soundOf(5000, 0, 5000), 500);
         QSignalSpy dragged(&view, &TimelineView::soundOffsetDragged);
         QSignalSpy pressed(&view, &TimelineView::recordPressed);
-        duringPlayback(f, 3, [&] { drag(view, inSoundLane(view, 100), inSoundLane(view, 160)); });
+        hover(view, inSoundLane(view, 50));
+        QCOMPARE(view.cursor().shape(), Qt::SizeHorCursor);
+        duringPlayback(f, 3, [&] {
+            hover(view, inSoundLane(view, 60));
+            QCOMPARE(view.cursor().shape(), Qt::ArrowCursor);
+            drag(view, inSoundLane(view, 100), inSoundLane(view, 160));
+        });
         QCOMPARE(dragged.size(), 0);
         QCOMPARE(pressed.size(), 0);
         QCOMPARE(view.soundOffsetMs(), 500);
         drag(view, inSoundLane(view, 100), inSoundLane(view, 160));
         QCOMPARE(dragged.size(), 1);
+
+        // A drag that playback overtakes ends where it began.
+        const int before = firstWaveColumn(picture(view), view);
+        QTest::mousePress(&view, Qt::LeftButton, {}, inSoundLane(view, 100));
+        QTest::mouseMove(&view, inSoundLane(view, 130));
+        QVERIFY(firstWaveColumn(picture(view), view) > before);
+        view.setPlaying(true);
+        QCOMPARE(firstWaveColumn(picture(view), view), before);
+        view.setPlaying(false);
+        QTest::mouseRelease(&view, Qt::LeftButton, {}, inSoundLane(view, 130));
+        QCOMPARE(dragged.size(), 1);
+        hover(view, inSoundLane(view, 50));
+        QCOMPARE(view.cursor().shape(), Qt::SizeHorCursor);
+        hover(view, QPoint(view.plotRect().left() + 50, 30));
+        QCOMPARE(view.cursor().shape(), Qt::ArrowCursor);
     }
 
     // A channel's preview shows in its own colour on its lane only, as a

@@ -157,6 +157,12 @@ void TimelineView::setChannelSettings(const ChannelSettings& settings) {
 void TimelineView::setPlaying(bool playing) {
     if (playing == playing_) return;
     playing_ = playing;
+    // The sound holds still while playback runs: a drag of it ends unmoved.
+    if (playing_ && drag_.drag == Drag::Sound) {
+        drag_ = {};
+        shownOffsetMs_ = soundOffsetMs_;
+        update(soundLaneRect());
+    }
     catchUp();
     update(bandRect(shownRecord_));
 }
