@@ -1,18 +1,21 @@
 // The timeline on a million records: a whole repaint at "fit all" and at
 // the closest zoom, an edit of one record reaching the timeline, the memory
 // the timeline keeps beside the table, and what the playhead costs while
-// playback runs through the records. Run by hand; prints times in ms.
+// playback runs through the records; and a ten-minute sound fitted whole,
+// alone and under a channel's preview of it. Run by hand; prints times in ms.
 //
 // Headline figures: the repaints at most 10 ms (fit all) and 5 ms (closest),
 // an edit at most 5 ms, at most 16 bytes a record, and the playhead at most
 // 2 % of one core at the playback rate of the shortest delay (a record every
-// 20 ms). Timed again and again, a figure is the mean of the runs.
+// 20 ms); the sound's repaints at most 10 ms. Timed again and again, a figure is the mean of the
+// runs.
 #include <time.h>
 
 #include <QApplication>
 #include <QImage>
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -32,6 +35,7 @@ constexpr int kRepaints = 30;
 constexpr int kEdits = 2000;
 constexpr int kWidth = 607;                    // as in the window
 constexpr int kPlaybackRate = 1000 / kTickMs;  // records a second at the shortest delay
+constexpr int kSoundMs = 10 * 60 * 1000;
 
 double cpuSeconds() {
     timespec now{};
@@ -76,6 +80,22 @@ double playheadShare(RecordGrid& grid, TimelineView& view, int fromRecord) {
         QCoreApplication::processEvents();
     }
     return (cpuSeconds() - start) * 100.0;
+}
+
+// A loud and soft stereo sound, as a decoded file's summary.
+std::shared_ptr<const SoundSummary> tenMinutes() {
+    auto sound = std::make_shared<SoundSummary>();
+    sound->sampleRate = 44100;
+    sound->channels = 2;
+    sound->frames = std::int64_t(kSoundMs) * 44100 / 1000;
+    std::mt19937 random(11);
+    const std::size_t buckets = std::size_t(kSoundMs / SoundSummary::kBucketMs);
+    for (std::size_t i = 0; i < buckets; ++i) {
+        const int peak = int(random() % 32767);
+        sound->minima.push_back(std::int16_t(-peak));
+        sound->maxima.push_back(std::int16_t(peak - int(random() % (peak + 1)) / 2));
+    }
+    return sound;
 }
 
 }  // namespace
@@ -128,6 +148,26 @@ int main(int argc, char** argv) {
     std::printf("%-44s %10.2f bytes a record (%zu bytes)\n", "the timeline's own memory",
                 bytesPerRecord, view.storedBytes());
     figure("timeline 1M: memory per record", bytesPerRecord, "bytes", 16);
+
+    // The sound on an empty table, as when a show starts from its music.
+    {
+        RecordGrid soundGrid;
+        RecordTableModel soundModel(soundGrid.table());
+        TimelineView soundView(nullptr, soundGrid, soundModel);
+        soundView.resize(kWidth, TimelineView::kHeight);
+        soundView.show();
+        soundView.setSound(tenMinutes(), 0);
+        const double sound = meanRepaintMs(soundView, image);
+        std::printf("%-44s %10.3f ms\n", "repaint, a 10-minute sound, fit all", sound);
+        figure("timeline: repaint of a 10-minute sound", sound, "ms", 10);
+        const int ticks = kSoundMs / kTickMs;
+        std::vector<int> preview(static_cast<std::size_t>(ticks));
+        for (int i = 0; i < ticks; ++i) preview[std::size_t(i)] = 90 + (i * 7) % 131;
+        soundView.setVoicePreview(1, std::move(preview), 1);
+        const double withPreview = meanRepaintMs(soundView, image);
+        std::printf("%-44s %10.3f ms\n", "repaint, the sound and a preview a tick", withPreview);
+        figure("timeline: repaint of a 10-minute sound and a preview", withPreview, "ms", 10);
+    }
 
     view.setPlaying(true);
     view.fitAll();

@@ -182,7 +182,7 @@ Nothing was imported.</translation>
 %1
 
 Pokaz otwarto bez dźwięku.</source>
-        <translation>The show's sound file was not found:
+        <translation>The show&apos;s sound file was not found:
 %1
 
 The show was opened without sound.</translation>
@@ -905,6 +905,10 @@ per 20 ms [ms]</translation>
     <message>
         <source>Cała sekwencja w oknie</source>
         <translation>The whole sequence in view</translation>
+    </message>
+    <message>
+        <source>Dźwięk</source>
+        <translation>Sound</translation>
     </message>
 </context>
 <context>

@@ -1,7 +1,8 @@
 // The timeline under the record table: shown at a first start and
 // remembered, a click on it as a click on the record's row, its drags as one
 // step of undo each and none while a loop runs, and its picture of the table
-// after every kind of change.
+// after every kind of change; the show's sound in a lane of its own, moved
+// by dragging it, and a channel's preview drawn from it.
 #include <QAction>
 #include <QContextMenuEvent>
 #include <QImage>
@@ -65,6 +66,62 @@ void compareWithFresh(MainWindow& w) {
         for (int first = 1; first <= table.recordCount(); first += 3)
             QCOMPARE(view.envelope().range(table, channel, first, table.recordCount()),
                      envelope.range(table, channel, first, table.recordCount()));
+}
+
+// A sound of `durationMs` at a whisper, loud over [loudFromMs, loudToMs).
+std::shared_ptr<const SoundSummary> soundOf(int durationMs, int loudFromMs = 0, int loudToMs = 0) {
+    auto sound = std::make_shared<SoundSummary>();
+    sound->sampleRate = 8000;
+    sound->channels = 1;
+    sound->frames = std::int64_t(durationMs) * 8;
+    const std::size_t buckets = std::size_t(durationMs / SoundSummary::kBucketMs);
+    sound->minima.assign(buckets, -50);
+    sound->maxima.assign(buckets, 50);
+    for (int ms = loudFromMs; ms < loudToMs; ms += SoundSummary::kBucketMs) {
+        sound->minima[std::size_t(ms / SoundSummary::kBucketMs)] = -30000;
+        sound->maxima[std::size_t(ms / SoundSummary::kBucketMs)] = 30000;
+    }
+    return sound;
+}
+
+QImage picture(TimelineView& view) {
+    QImage image(view.size(), QImage::Format_RGB32);
+    view.render(&image);
+    return image;
+}
+
+// The waveform's pixels in column `x` of the sound lane.
+int wavePixels(const QImage& image, const TimelineView& view, int x) {
+    const QRect lane = view.soundLaneRect();
+    int count = 0;
+    for (int y = lane.top(); y <= lane.bottom(); ++y) {
+        const QRgb pixel = image.pixel(x, y);
+        count += qRed(pixel) > 100 && qRed(pixel) < 140 && qGreen(pixel) < 90 && qBlue(pixel) > 150;
+    }
+    return count;
+}
+
+// The first column of the plot where the waveform shows, -1 for none.
+int firstWaveColumn(const QImage& image, const TimelineView& view) {
+    for (int x = view.plotRect().left(); x <= view.plotRect().right(); ++x)
+        if (wavePixels(image, view, x) > 0) return x;
+    return -1;
+}
+
+bool isPreviewColour(QRgb pixel) {
+    return qRed(pixel) > 230 && qGreen(pixel) > 100 && qGreen(pixel) < 160 && qBlue(pixel) < 40;
+}
+
+// The middle of the sound lane at the plot's column `x`.
+QPoint inSoundLane(const TimelineView& view, int x) {
+    return QPoint(view.plotRect().left() + x, view.soundLaneRect().center().y());
+}
+
+// The mouse over `at` with no button down.
+void hover(TimelineView& view, QPoint at) {
+    QMouseEvent move(QEvent::MouseMove, at, view.mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(&view, &move);
 }
 
 }  // namespace
@@ -564,6 +621,324 @@ class TimelineTest : public QObject {
         });
         QVERIFY(!opened);
         QCOMPARE(w.recorder().table().transition(4), Transition::Jump);
+    }
+
+    // Without a sound nothing moves; with one the lanes narrow to 15 px and
+    // the sound's lane takes the room under them, above the scroll bar, the
+    // view as tall as before; the lanes widen again when it goes.
+    void aSoundTakesALaneUnderTheChannels() {
+        WindowFixture f;
+        MainWindow& w = *f.window;
+        fillGrowingDelays(w, 6);
+        TimelineView& view = timeline(w);
+        const QRect plot = view.plotRect();
+        QVERIFY(view.soundLaneRect().isEmpty());
+        QCOMPARE(view.valueY(2, 220) - view.valueY(1, 220), 20.0);
+
+        view.setSound(soundOf(4000), 0);
+        QCOMPARE(view.height(), TimelineView::kHeight);
+        QCOMPARE(view.plotRect(), plot);
+        const QRect lane = view.soundLaneRect();
+        QCOMPARE(lane, QRect(plot.left(), 16 + 8 * 15, plot.width(), 40));
+        QVERIFY(lane.bottom() < TimelineView::kHeight - 16);  // the scroll bar's row
+        QCOMPARE(view.valueY(2, 220) - view.valueY(1, 220), 15.0);
+        QCOMPARE(view.valueY(1, 90) - view.valueY(1, 220), 11.0);
+        QVERIFY(view.valueY(8, 90) < lane.top());
+        // A keyframe on a narrow lane is still grabbed where it is drawn.
+        const QPoint key = view.keyframePoint(4, 7);
+        QSignalSpy values(&view, &TimelineView::valueDragged);
+        drag(view, key, key - QPoint(0, 3));
+        QCOMPARE(values.size(), 2);
+        QCOMPARE(values.last()[1].toInt(), 7);
+
+        view.setSound(nullptr, 0);
+        QVERIFY(view.soundLaneRect().isEmpty());
+        QCOMPARE(view.valueY(2, 220) - view.valueY(1, 220), 20.0);
+    }
+
+    // Column by column the waveform is loud where the sound is, in show
+    // time shifted by its offset, quiet elsewhere, and absent before the
+    // sound starts and after it ends; the table, whatever its length, does
+    // not move it.
+    void theWaveformLiesWhereTheSoundPlays_data() {
+        QTest::addColumn<int>("records");  // of 50 ticks each
+        QTest::addColumn<int>("offsetMs");
+        QTest::newRow("empty table, from the start") << 0 << 0;
+        QTest::newRow("empty table, 3 s late") << 0 << 3000;
+        QTest::newRow("started 2 s before the show") << 0 << -2000;
+        QTest::newRow("a longer table, 1.5 s late") << 30 << 1500;
+    }
+    void theWaveformLiesWhereTheSoundPlays() {
+        QFETCH(int, records);
+        QFETCH(int, offsetMs);
+        WindowFixture f;
+        MainWindow& w = *f.window;
+        if (records) w.recorder().appendRecords(numberedRecords(records, 50));
+        TimelineView& view = timeline(w);
+        const int durationMs = 10000;
+        // And a click of one bucket, which a column many buckets wide must
+        // not lose.
+        auto sound = std::make_shared<SoundSummary>(*soundOf(durationMs, 4000, 6000));
+        const int clickMs = 8005;
+        sound->minima[clickMs / SoundSummary::kBucketMs] = -30000;
+        sound->maxima[clickMs / SoundSummary::kBucketMs] = 30000;
+        view.setSound(sound, offsetMs);
+        QVERIFY(view.scale().ticksPerPixel() * 20 > 2 * SoundSummary::kBucketMs);
+        const QImage image = picture(view);
+        const int left = view.plotRect().left();
+        // 0: nothing, 1: quiet, 2: loud.
+        auto expected = [&](int x) {
+            const double from = view.scale().tickAt(x - left) * 20 - offsetMs;
+            const double to = view.scale().tickAt(x + 1 - left) * 20 - offsetMs;
+            if (to <= 0 || from >= durationMs) return 0;
+            return (from < 6000 && to > 4000) || (from < clickMs + 5 && to > clickMs) ? 2 : 1;
+        };
+        int seen[3] = {0, 0, 0};
+        for (int x = left + 1; x < view.plotRect().right(); ++x) {
+            const int kind = expected(x);
+            if (expected(x - 1) != kind || expected(x + 1) != kind) continue;  // a border
+            const int pixels = wavePixels(image, view, x);
+            const int found = pixels == 0 ? 0 : pixels <= 3 ? 1 : pixels >= 30 ? 2 : -1;
+            QVERIFY2(found == kind, qPrintable(QStringLiteral("column %1: %2 pixels, expected %3")
+                                                   .arg(x)
+                                                   .arg(pixels)
+                                                   .arg(kind)));
+            ++seen[kind];
+        }
+        QVERIFY(seen[1] > 0 && seen[2] > 0);
+        const double clickX = left + (clickMs + 2 + offsetMs) / 20.0 / view.scale().ticksPerPixel();
+        QVERIFY(wavePixels(image, view, int(clickX)) >= 30);
+        QCOMPARE(seen[0] > 0, records > 0 || offsetMs > 0);
+        // Nothing of the sound strays onto the channels' lanes.
+        for (int x = left; x <= view.plotRect().right(); ++x)
+            for (int y = 16; y < view.soundLaneRect().top(); ++y) {
+                const QRgb pixel = image.pixel(x, y);
+                QVERIFY(!(qRed(pixel) > 100 && qRed(pixel) < 140 && qGreen(pixel) < 90 &&
+                          qBlue(pixel) > 150));
+            }
+    }
+
+    // The view reaches as far as the sequence or the sound, whichever ends
+    // later in show time: fitting it all, and scrolling to the end when
+    // zoomed in.
+    void theViewReachesTheSoundsEnd_data() {
+        QTest::addColumn<int>("tableTicks");
+        QTest::addColumn<int>("offsetMs");
+        QTest::addColumn<int>("durationMs");
+        QTest::addColumn<int>("extent");  // in ticks
+        QTest::newRow("empty table") << 0 << 0 << 10000 << 500;
+        QTest::newRow("empty table, late sound") << 0 << 2010 << 10000 << 601;
+        QTest::newRow("sound past the table") << 300 << 1000 << 10000 << 550;
+        QTest::newRow("table past the sound") << 900 << 1000 << 10000 << 900;
+        QTest::newRow("sound over before the show") << 300 << -20000 << 10000 << 300;
+    }
+    void theViewReachesTheSoundsEnd() {
+        QFETCH(int, tableTicks);
+        QFETCH(int, offsetMs);
+        QFETCH(int, durationMs);
+        QFETCH(int, extent);
+        WindowFixture f;
+        MainWindow& w = *f.window;
+        if (tableTicks) w.recorder().appendRecords(numberedRecords(tableTicks / 100, 100));
+        TimelineView& view = timeline(w);
+        view.setSound(soundOf(durationMs), offsetMs);
+        const int width = view.plotRect().width();
+        QCOMPARE(view.scale().ticksPerPixel(), double(extent) / width);
+        view.zoomAround(0, 4.0);
+        view.scrollTo(1e9);
+        QCOMPARE(view.scale().originTick() + width * view.scale().ticksPerPixel(), double(extent));
+        view.fitAll();
+        QCOMPARE(view.scale().ticksPerPixel(), double(extent) / width);
+
+        // Past the table's end and before the sound's the lanes are not grey.
+        if (extent > tableTicks + 10) {
+            const QImage image = picture(view);
+            const int x = int(view.plotRect().left() +
+                              (tableTicks + extent) / 2.0 / view.scale().ticksPerPixel());
+            QCOMPARE(QColor(image.pixel(x, 16 + 7)), view.palette().base().color());
+        }
+        view.setSound(nullptr, 0);
+        QCOMPARE(view.scale().ticksPerPixel(), std::max(double(tableTicks), 1.0) / width);
+    }
+
+    // The waveform dragged sideways: drawn where the mouse has it while the
+    // drag lasts, told once at the release as the offset moved by the
+    // mouse's pixels in milliseconds; nothing for a click, nothing for the
+    // records under it, on an empty table as on a full one.
+    void draggingTheWaveformMovesTheSound_data() {
+        QTest::addColumn<int>("records");
+        QTest::addColumn<int>("pixels");
+        QTest::newRow("right") << 6 << 40;
+        QTest::newRow("left") << 6 << -25;
+        QTest::newRow("right, empty table") << 0 << 33;
+        QTest::newRow("a click") << 6 << 0;
+    }
+    void draggingTheWaveformMovesTheSound() {
+        QFETCH(int, records);
+        QFETCH(int, pixels);
+        WindowFixture f;
+        MainWindow& w = *f.window;
+        if (records) fillGrowingDelays(w, records);
+        w.recorder().grid().setRow(1);
+        TimelineView& view = timeline(w);
+        const std::int64_t offset = 1230;
+        const auto sound = soundOf(20000, 0, 20000);
+        view.setSound(sound, offset);
+        view.zoomAround(0, 1.7);  // a scale that does not come out even
+        const double msPerPixel = view.scale().ticksPerPixel() * 20;
+        const std::int64_t moved = offset + std::llround(pixels * msPerPixel);
+        QSignalSpy dragged(&view, &TimelineView::soundOffsetDragged);
+        QSignalSpy pressed(&view, &TimelineView::recordPressed);
+        QSignalSpy values(&view, &TimelineView::valueDragged);
+        QSignalSpy delays(&view, &TimelineView::delayDragged);
+        QSignalSpy ended(&view, &TimelineView::dragEnded);
+        const int before = firstWaveColumn(picture(view), view);
+        QCOMPARE(before, int(std::floor(view.plotRect().left() + offset / msPerPixel)));
+
+        const QPoint from = inSoundLane(view, 100);
+        QTest::mousePress(&view, Qt::LeftButton, {}, from);
+        QTest::mouseMove(&view, from + QPoint(pixels / 2, 3));
+        QTest::mouseMove(&view, from + QPoint(pixels, 0));
+        QCOMPARE(dragged.size(), 0);
+        const int during = firstWaveColumn(picture(view), view);
+        QVERIFY2(std::abs(during - (view.plotRect().left() + moved / msPerPixel)) <= 1,
+                 qPrintable(QStringLiteral("at %1").arg(during)));
+        QTest::mouseRelease(&view, Qt::LeftButton, {}, from + QPoint(pixels, 0));
+
+        QCOMPARE(dragged.size(), pixels == 0 ? 0 : 1);
+        if (pixels != 0) QCOMPARE(dragged[0][0].value<std::int64_t>(), moved);
+        QCOMPARE(pressed.size() + values.size() + delays.size() + ended.size(), 0);
+        QCOMPARE(w.recorder().grid().row(), 1);
+        // Until the new offset is handed back the sound stays where it was.
+        QCOMPARE(view.soundOffsetMs(), offset);
+        QCOMPARE(firstWaveColumn(picture(view), view), before);
+        view.setSound(sound, moved);
+        QCOMPARE(firstWaveColumn(picture(view), view), during);
+    }
+
+    // While playback runs the sound holds still, as the table does.
+    void theSoundHoldsStillDuringPlayback() {
+        WindowFixture f;
+        MainWindow& w = *f.window;
+        fillGrowingDelays(w, 6);
+        TimelineView& view = timeline(w);
+        view.setSound(soundOf(5000, 0, 5000), 500);
+        QSignalSpy dragged(&view, &TimelineView::soundOffsetDragged);
+        QSignalSpy pressed(&view, &TimelineView::recordPressed);
+        hover(view, inSoundLane(view, 50));
+        QCOMPARE(view.cursor().shape(), Qt::SizeHorCursor);
+        duringPlayback(f, 3, [&] {
+            hover(view, inSoundLane(view, 60));
+            QCOMPARE(view.cursor().shape(), Qt::ArrowCursor);
+            drag(view, inSoundLane(view, 100), inSoundLane(view, 160));
+        });
+        QCOMPARE(dragged.size(), 0);
+        QCOMPARE(pressed.size(), 0);
+        QCOMPARE(view.soundOffsetMs(), 500);
+        drag(view, inSoundLane(view, 100), inSoundLane(view, 160));
+        QCOMPARE(dragged.size(), 1);
+
+        // A drag that playback overtakes ends where it began.
+        const int before = firstWaveColumn(picture(view), view);
+        QTest::mousePress(&view, Qt::LeftButton, {}, inSoundLane(view, 100));
+        QTest::mouseMove(&view, inSoundLane(view, 130));
+        QVERIFY(firstWaveColumn(picture(view), view) > before);
+        view.setPlaying(true);
+        QCOMPARE(firstWaveColumn(picture(view), view), before);
+        view.setPlaying(false);
+        QTest::mouseRelease(&view, Qt::LeftButton, {}, inSoundLane(view, 130));
+        QCOMPARE(dragged.size(), 1);
+        hover(view, inSoundLane(view, 50));
+        QCOMPARE(view.cursor().shape(), Qt::SizeHorCursor);
+        hover(view, QPoint(view.plotRect().left() + 50, 30));
+        QCOMPARE(view.cursor().shape(), Qt::ArrowCursor);
+    }
+
+    // A channel's preview shows in its own colour on its lane only, as a
+    // step line at each value's height from its tick on, or where a column
+    // holds several values as their extremes; it ends where its values do,
+    // and goes when cleared, with the lanes wide or narrow.
+    void thePreviewShowsOnItsLane_data() {
+        QTest::addColumn<bool>("withSound");
+        QTest::addColumn<int>("channel");
+        QTest::addColumn<int>("step");  // ticks a value; the table lasts 4000
+        QTest::newRow("lane 3") << false << 3 << 250;
+        QTest::newRow("lane 6, beside a sound") << true << 6 << 250;
+        QTest::newRow("a value a tick, several a column") << false << 2 << 1;
+        QTest::newRow("a value a tick, beside a sound") << true << 8 << 1;
+    }
+    void thePreviewShowsOnItsLane() {
+        QFETCH(bool, withSound);
+        QFETCH(int, channel);
+        QFETCH(int, step);
+        WindowFixture f;
+        MainWindow& w = *f.window;
+        w.recorder().appendRecords(numberedRecords(40, 100));
+        TimelineView& view = timeline(w);
+        if (withSound) view.setSound(soundOf(8000), 0);
+        // Half the table long, the values all over the lane's range.
+        std::vector<int> values(std::size_t(2000 / step));
+        for (std::size_t i = 0; i < values.size(); ++i) values[i] = 90 + int(i * 37 % 131);
+        const int end = int(values.size()) * step;
+        view.setVoicePreview(channel, values, step);
+        QCOMPARE(view.voicePreviewChannel(), channel);
+        const QImage image = picture(view);
+        const QRect plot = view.plotRect();
+        const int lane = int(std::lround(view.valueY(channel, 220))) - 2;
+        const int laneHeight = int(std::lround(view.valueY(2, 220) - view.valueY(1, 220)));
+        const double perPixel = view.scale().ticksPerPixel();
+        QCOMPARE(step < perPixel, step == 1);
+        int checked = 0;
+        for (int x = plot.left(); x <= plot.right(); ++x) {
+            const double from = view.scale().tickAt(x - plot.left());
+            const double to = view.scale().tickAt(x + 1 - plot.left());
+            std::vector<int> rows;
+            for (int y = plot.top(); y <= plot.bottom(); ++y)
+                if (isPreviewColour(image.pixel(x, y))) rows.push_back(y);
+            const QString where = QStringLiteral("column %1").arg(x);
+            if (from > end + 1) {
+                QVERIFY2(rows.empty(), qPrintable(where + QStringLiteral(": past the end")));
+                continue;
+            }
+            const int first = int(std::floor(from / step));
+            const int last = int(std::ceil(to / step)) - 1;
+            // A step's edge, or the end, close by: either side may hold it.
+            if (to > end - 1 ||
+                (step > perPixel &&
+                 (std::fmod(from, step) < 1 || std::fmod(to, step) > step - 1 || first != last)))
+                continue;
+            int lowest = 1000, highest = 0;
+            for (int i = first; i <= last; ++i) {
+                lowest = std::min(lowest, values[std::size_t(i)]);
+                highest = std::max(highest, values[std::size_t(i)]);
+            }
+            QVERIFY2(!rows.empty(), qPrintable(where + QStringLiteral(": none")));
+            for (int y : rows) {
+                QVERIFY2(y >= lane && y < lane + laneHeight, qPrintable(where));
+                QVERIFY2(y + 0.5 >= view.valueY(channel, highest) - 1.5 &&
+                             y + 0.5 <= view.valueY(channel, lowest) + 1.5,
+                         qPrintable(where));
+            }
+            QVERIFY2(rows.front() + 0.5 <= view.valueY(channel, highest) + 1.0 &&
+                         rows.back() + 0.5 >= view.valueY(channel, lowest) - 1.0,
+                     qPrintable(where + QStringLiteral(": %1 to %2 for %3 to %4")
+                                            .arg(rows.front())
+                                            .arg(rows.back())
+                                            .arg(view.valueY(channel, highest))
+                                            .arg(view.valueY(channel, lowest))));
+            ++checked;
+        }
+        QVERIFY(checked > 100);
+
+        view.setVoicePreview(0, {}, step);
+        QCOMPARE(view.voicePreviewChannel(), 0);
+        view.setVoicePreview(channel, values, step);
+        view.setVoicePreview(channel, {}, step);
+        QCOMPARE(view.voicePreviewChannel(), 0);
+        const QImage cleared = picture(view);
+        for (int x = plot.left(); x <= plot.right(); ++x)
+            for (int y = plot.top(); y <= plot.bottom(); ++y)
+                QVERIFY(!isPreviewColour(cleared.pixel(x, y)));
     }
 
     // The lanes carry the channels' names and follow their limits.

@@ -24,6 +24,12 @@ namespace {
 constexpr int kLabelWidth = 52;
 constexpr int kRulerHeight = 16;
 constexpr int kLaneHeight = 20;
+// With a sound the lanes narrow and its lane takes what they give up, so
+// that the view, and the window, keep their height.
+constexpr int kNarrowLaneHeight = 15;
+constexpr int kSoundLaneHeight = kChannelCount * (kLaneHeight - kNarrowLaneHeight);
+constexpr int kSoundMargin = 2;  // between the sound lane's edge and full scale
+constexpr double kFullScale = 32767.0;
 constexpr int kLaneMargin = 2;  // between a lane's edge and its highest or lowest value
 constexpr int kBarHeight = 16;
 constexpr int kGrab = 4;  // pixels around a keyframe or an edge that take the mouse
@@ -48,6 +54,8 @@ const QColor kOutsideColor(215, 0, 0);
 const QColor kBandColor(255, 214, 90, 110);
 const QColor kPlayheadColor(0, 140, 60);
 const QColor kRulerColor(90, 90, 90);
+const QColor kWaveColor(120, 60, 170);
+const QColor kPreviewColor(255, 130, 0);
 
 std::int64_t delayOf(std::int32_t cell) {
     return cell == kBlankCell || cell < 0 ? 0 : cell;
@@ -149,8 +157,35 @@ void TimelineView::setChannelSettings(const ChannelSettings& settings) {
 void TimelineView::setPlaying(bool playing) {
     if (playing == playing_) return;
     playing_ = playing;
+    // The sound holds still while playback runs: a drag of it ends unmoved.
+    if (playing_ && drag_.drag == Drag::Sound) {
+        drag_ = {};
+        shownOffsetMs_ = soundOffsetMs_;
+        update(soundLaneRect());
+    }
     catchUp();
     update(bandRect(shownRecord_));
+}
+
+void TimelineView::setSound(std::shared_ptr<const SoundSummary> sound, std::int64_t offsetMs) {
+    // A drag of the sound ends with the sound it moved.
+    if (drag_.drag == Drag::Sound) drag_ = {};
+    sound_ = std::move(sound);
+    soundOffsetMs_ = offsetMs;
+    shownOffsetMs_ = offsetMs;
+    // Only for the sound lane's cursor: without a sound the mouse goes on
+    // reaching the view only while a button is down.
+    setMouseTracking(bool(sound_));
+    if (!sound_) unsetCursor();
+    afterChange();
+}
+
+void TimelineView::setVoicePreview(int channel, std::vector<int> values, int stepTicks) {
+    if (channel < 1 || channel > kChannelCount || values.empty() || stepTicks < 1)
+        preview_ = {};
+    else
+        preview_ = {channel, std::move(values), stepTicks};
+    update();
 }
 
 void TimelineView::setLooping(bool looping) {
@@ -199,7 +234,7 @@ void TimelineView::followReset() {
 }
 
 void TimelineView::afterChange() {
-    const std::int64_t total = index_.totalTicks();
+    const std::int64_t total = extentTicks();
     if (fitted_)
         scale_.fitAll(total, plotWidth());
     else
@@ -249,15 +284,15 @@ QRect TimelineView::bandRect(int record) const {
 
 void TimelineView::fitAll() {
     fitted_ = true;
-    scale_.fitAll(index_.totalTicks(), plotWidth());
+    scale_.fitAll(extentTicks(), plotWidth());
     syncScrollBar();
     update();
 }
 
 void TimelineView::zoomAround(double x, double factor) {
-    scale_.zoomAround(x, factor, index_.totalTicks(), plotWidth());
+    scale_.zoomAround(x, factor, extentTicks(), plotWidth());
     TimeScale widest;
-    widest.fitAll(index_.totalTicks(), plotWidth());
+    widest.fitAll(extentTicks(), plotWidth());
     fitted_ = scale_.ticksPerPixel() >= widest.ticksPerPixel();
     syncScrollBar();
     update();
@@ -265,7 +300,7 @@ void TimelineView::zoomAround(double x, double factor) {
 
 void TimelineView::scrollTo(double tick) {
     const double before = scale_.originTick();
-    scale_.scrollTo(tick, index_.totalTicks(), plotWidth());
+    scale_.scrollTo(tick, extentTicks(), plotWidth());
     // A scroll that could not move (the whole sequence in view) keeps it so.
     if (scale_.originTick() != before) fitted_ = false;
     syncScrollBar();
@@ -273,7 +308,7 @@ void TimelineView::scrollTo(double tick) {
 }
 
 void TimelineView::syncScrollBar() {
-    const double total = double(index_.totalTicks());
+    const double total = double(extentTicks());
     const double page = plotWidth() * scale_.ticksPerPixel();
     // In pixels while they fit the bar's int, in coarser steps beyond.
     scrollUnit_ = std::max(scale_.ticksPerPixel(), total / 1e9);
@@ -308,6 +343,23 @@ int TimelineView::plotWidth() const {
     return std::max(width() - kLabelWidth, 1);
 }
 
+int TimelineView::laneHeight() const {
+    return sound_ ? kNarrowLaneHeight : kLaneHeight;
+}
+
+QRect TimelineView::soundLaneRect() const {
+    if (!sound_) return {};
+    return QRect(kLabelWidth, kRulerHeight + kChannelCount * kNarrowLaneHeight, plotWidth(),
+                 kSoundLaneHeight);
+}
+
+std::int64_t TimelineView::extentTicks() const {
+    const std::int64_t total = index_.totalTicks();
+    if (!sound_) return total;
+    const std::int64_t endMs = soundOffsetMs_ + sound_->durationMs();
+    return std::max(total, endMs > 0 ? (endMs + kTickMs - 1) / kTickMs : 0);
+}
+
 double TimelineView::recordX(std::int64_t tick) const {
     return kLabelWidth + scale_.xAt(double(tick));
 }
@@ -320,16 +372,16 @@ bool TimelineView::recordsApart() const {
 
 double TimelineView::valueY(int channel, int value) const {
     const LaneRange range = laneRange(channels_[std::size_t(channel - 1)]);
-    const double top = kRulerHeight + (channel - 1) * kLaneHeight + kLaneMargin;
-    const double bottom = top + kLaneHeight - 2 * kLaneMargin;
+    const double top = kRulerHeight + (channel - 1) * laneHeight() + kLaneMargin;
+    const double bottom = top + laneHeight() - 2 * kLaneMargin;
     const double within = std::clamp(value, range.lowest, range.highest);
     return bottom - (within - range.lowest) * (bottom - top) / (range.highest - range.lowest);
 }
 
 int TimelineView::valueAt(int channel, double y) const {
     const LaneRange range = laneRange(channels_[std::size_t(channel - 1)]);
-    const double top = kRulerHeight + (channel - 1) * kLaneHeight + kLaneMargin;
-    const double bottom = top + kLaneHeight - 2 * kLaneMargin;
+    const double top = kRulerHeight + (channel - 1) * laneHeight() + kLaneMargin;
+    const double bottom = top + laneHeight() - 2 * kLaneMargin;
     return range.lowest +
            int(std::lround((bottom - y) * (range.highest - range.lowest) / (bottom - top)));
 }
@@ -353,7 +405,7 @@ TimelineView::Hit TimelineView::hitAt(const QPointF& point) const {
     const std::int64_t tick = std::int64_t(std::floor(scale_.tickAt(x)));
     Hit hit{Drag::Click, index_.recordAt(tick), 0};
     if (!recordsApart()) return hit;
-    const int channel = int(point.y() - kRulerHeight) / kLaneHeight + 1;
+    const int channel = int(point.y() - kRulerHeight) / laneHeight() + 1;
     const bool onLane = point.y() >= kRulerHeight && channel <= kChannelCount;
     const int from = index_.firstNotEndedBy(std::int64_t(std::floor(scale_.tickAt(x - kGrab))));
     const int to =
@@ -380,9 +432,17 @@ TimelineView::Hit TimelineView::hitAt(const QPointF& point) const {
 }
 
 void TimelineView::mousePressEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton || index_.recordCount() == 0 ||
-        !plotRect().contains(event->position().toPoint()))
+    if (event->button() != Qt::LeftButton) return;
+    // The sound lane moves the sound and nothing else, even on an empty
+    // table; it holds still while playback runs, as the table does.
+    if (soundLaneRect().contains(event->position().toPoint())) {
+        if (playing_) return;
+        drag_ = {Drag::Sound, 0, 0};
+        soundDragX_ = event->position().x();
+        shownOffsetMs_ = soundOffsetMs_;
         return;
+    }
+    if (index_.recordCount() == 0 || !plotRect().contains(event->position().toPoint())) return;
     drag_ = hitAt(event->position());
     if (drag_.record == 0) {
         drag_ = {};
@@ -397,7 +457,19 @@ void TimelineView::mousePressEvent(QMouseEvent* event) {
 
 void TimelineView::mouseMoveEvent(QMouseEvent* event) {
     const QPointF point = event->position();
-    if (drag_.drag == Drag::Value) {
+    if (drag_.drag == Drag::None) {
+        if (sound_ && !playing_ && soundLaneRect().contains(point.toPoint()))
+            setCursor(Qt::SizeHorCursor);
+        else
+            unsetCursor();
+    } else if (drag_.drag == Drag::Sound) {
+        const double ms = (point.x() - soundDragX_) * scale_.ticksPerPixel() * kTickMs;
+        const std::int64_t offset = soundOffsetMs_ + std::llround(ms);
+        if (offset != shownOffsetMs_) {
+            shownOffsetMs_ = offset;
+            update(soundLaneRect());
+        }
+    } else if (drag_.drag == Drag::Value) {
         emit valueDragged(drag_.record, drag_.channel, valueAt(drag_.channel, point.y()));
     } else if (drag_.drag == Drag::Delay) {
         const double ticks = scale_.tickAt(point.x() - kLabelWidth) - double(dragStart_);
@@ -411,6 +483,15 @@ void TimelineView::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton || drag_.drag == Drag::None) return;
     const Drag ended = drag_.drag;
     drag_ = {};
+    if (ended == Drag::Sound) {
+        const std::int64_t moved = shownOffsetMs_;
+        // Drawn where the sound is until the window hands the moved one
+        // back, which it does at once unless the move is refused.
+        shownOffsetMs_ = soundOffsetMs_;
+        update(soundLaneRect());
+        if (moved != soundOffsetMs_) emit soundOffsetDragged(moved);
+        return;
+    }
     if (ended == Drag::Click)
         emit recordReleased();
     else
@@ -433,7 +514,7 @@ void TimelineView::contextMenuEvent(QContextMenuEvent* event) {
     if (index_.recordCount() == 0) return;
     int record = shownRecord_;
     if (event->reason() == QContextMenuEvent::Mouse) {
-        if (!plotRect().contains(event->pos())) return;
+        if (!plotRect().contains(event->pos()) || soundLaneRect().contains(event->pos())) return;
         record = hitAt(event->pos()).record;
     }
     if (record >= 1 && record <= index_.recordCount())
@@ -450,12 +531,21 @@ void TimelineView::paintEvent(QPaintEvent* event) {
     painter.fillRect(QRect(0, 0, kLabelWidth, height()).intersected(area), palette().window());
     painter.setPen(palette().windowText().color());
     for (int channel = 1; channel <= kChannelCount; ++channel) {
-        const QRect label(3, kRulerHeight + (channel - 1) * kLaneHeight, kLabelWidth - 6,
-                          kLaneHeight);
+        const QRect label(3, kRulerHeight + (channel - 1) * laneHeight(), kLabelWidth - 6,
+                          laneHeight());
         if (!label.intersects(area)) continue;
         const QString& name = channels_[std::size_t(channel - 1)].name;
         painter.drawText(label, Qt::AlignVCenter | Qt::AlignLeft,
                          painter.fontMetrics().elidedText(name, Qt::ElideRight, label.width()));
+    }
+    const QRect soundLane = soundLaneRect();
+    if (!soundLane.isEmpty()) {
+        const QRect label(3, soundLane.top(), kLabelWidth - 6, soundLane.height());
+        if (label.intersects(area)) {
+            const QString name = tr("Dźwięk");
+            painter.drawText(label, Qt::AlignVCenter | Qt::AlignLeft,
+                             painter.fontMetrics().elidedText(name, Qt::ElideRight, label.width()));
+        }
     }
     const QRect plot = plotRect();
     const int fromX = std::max(area.left(), plot.left());
@@ -467,6 +557,8 @@ void TimelineView::paintEvent(QPaintEvent* event) {
         paintRecords(painter, fromX, toX);
     else
         paintColumns(painter, fromX, toX);
+    paintVoicePreview(painter, fromX, toX);
+    if (!soundLane.isEmpty()) paintSound(painter, fromX, toX);
     paintRuler(painter, fromX, toX);
     if (playing_ && shownRecord_ <= index_.recordCount()) {
         const double x = recordX(index_.startTick(shownRecord_));
@@ -478,9 +570,9 @@ void TimelineView::paintEvent(QPaintEvent* event) {
 void TimelineView::paintLanes(QPainter& painter, int fromX, int toX) const {
     for (int channel = 1; channel <= kChannelCount; ++channel) {
         if (channel % 2 == 0)
-            painter.fillRect(
-                QRect(fromX, kRulerHeight + (channel - 1) * kLaneHeight, toX - fromX, kLaneHeight),
-                palette().alternateBase());
+            painter.fillRect(QRect(fromX, kRulerHeight + (channel - 1) * laneHeight(), toX - fromX,
+                                   laneHeight()),
+                             palette().alternateBase());
     }
     painter.fillRect(QRect(fromX, 0, toX - fromX, kRulerHeight), palette().window());
     // The current record's band, under the lines.
@@ -490,8 +582,8 @@ void TimelineView::paintLanes(QPainter& painter, int fromX, int toX) const {
         const double x1 = std::max(recordX(index_.startTick(shownRecord_ + 1)), x0 + 3);
         painter.fillRect(QRectF(x0, band.top(), x1 - x0, band.height()), kBandColor);
     }
-    // Past the sequence's end the lanes are grey.
-    const double end = recordX(index_.totalTicks());
+    // Past the sequence's end (or the sound's, if later) the lanes are grey.
+    const double end = recordX(extentTicks());
     if (end < toX)
         painter.fillRect(QRectF(std::max(end, double(fromX)), kRulerHeight,
                                 toX - std::max(end, double(fromX)), kChannelCount * kLaneHeight),
@@ -627,6 +719,94 @@ void TimelineView::paintColumns(QPainter& painter, int fromX, int toX) const {
     painter.drawLines(lines.data(), int(lines.size()));
     painter.setPen(QPen(kOutsideColor, 1));
     painter.drawLines(outside.data(), int(outside.size()));
+}
+
+void TimelineView::paintSound(QPainter& painter, int fromX, int toX) const {
+    const QRect lane = soundLaneRect();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setPen(palette().mid().color());
+    painter.drawLine(QPointF(fromX, lane.top() + 0.5), QPointF(toX, lane.top() + 0.5));
+    const std::int64_t buckets =
+        std::int64_t(std::min(sound_->minima.size(), sound_->maxima.size()));
+    if (buckets == 0) return;
+    const double centre = lane.top() + lane.height() / 2.0;
+    const double reach = lane.height() / 2.0 - kSoundMargin;
+    // A column spans the sound's milliseconds [ms(x), ms(x + 1)); the
+    // columns follow one another, so the buckets are walked once however
+    // many the view holds.
+    auto msAt = [this](int x) {
+        return scale_.tickAt(x - kLabelWidth) * kTickMs - double(shownOffsetMs_);
+    };
+    auto& lines = shapes_.lines;
+    lines.clear();
+    double from = msAt(fromX);
+    for (int x = fromX; x < toX; ++x) {
+        const double to = msAt(x + 1);
+        const double first = std::floor(from / SoundSummary::kBucketMs);
+        // A column within one bucket shows that bucket.
+        const double last = std::max(std::ceil(to / SoundSummary::kBucketMs) - 1, first);
+        from = to;
+        if (last < 0) continue;
+        if (first >= double(buckets)) break;
+        const std::int64_t begin = std::max<std::int64_t>(std::int64_t(first), 0);
+        const std::int64_t end = std::min<std::int64_t>(std::int64_t(last), buckets - 1);
+        int lowest = sound_->minima[std::size_t(begin)];
+        int highest = sound_->maxima[std::size_t(begin)];
+        for (std::int64_t bucket = begin + 1; bucket <= end; ++bucket) {
+            lowest = std::min<int>(lowest, sound_->minima[std::size_t(bucket)]);
+            highest = std::max<int>(highest, sound_->maxima[std::size_t(bucket)]);
+        }
+        const double column = x + 0.5;
+        lines.emplace_back(column, centre - highest / kFullScale * reach - 0.5, column,
+                           centre - lowest / kFullScale * reach + 0.5);
+    }
+    painter.setPen(QPen(kWaveColor, 1));
+    painter.drawLines(lines.data(), int(lines.size()));
+}
+
+void TimelineView::paintVoicePreview(QPainter& painter, int fromX, int toX) const {
+    if (preview_.channel == 0) return;
+    const std::int64_t count = std::int64_t(preview_.values.size());
+    const double step = preview_.stepTicks;
+    const std::int64_t first = std::max<std::int64_t>(
+        std::int64_t(std::floor(scale_.tickAt(fromX - kLabelWidth) / step)), 0);
+    const std::int64_t last = std::min<std::int64_t>(
+        std::int64_t(std::floor(scale_.tickAt(toX - kLabelWidth) / step)), count - 1);
+    if (first > last) return;
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    auto& lines = shapes_.lines;
+    lines.clear();
+    painter.setPen(QPen(kPreviewColor, 1));
+    if (step < scale_.ticksPerPixel()) {
+        // Several values a column: their extremes, each value read once.
+        std::int64_t i = first;
+        for (int x = fromX; x < toX && i <= last; ++x) {
+            const double to = scale_.tickAt(x + 1 - kLabelWidth);
+            int lowest = preview_.values[std::size_t(i)];
+            int highest = lowest;
+            while (i + 1 <= last && double(i + 1) * step < to) {
+                ++i;
+                lowest = std::min(lowest, preview_.values[std::size_t(i)]);
+                highest = std::max(highest, preview_.values[std::size_t(i)]);
+            }
+            if (double(i + 1) * step <= to) ++i;
+            const double column = x + 0.5;
+            lines.emplace_back(column, valueY(preview_.channel, highest) - 0.5, column,
+                               valueY(preview_.channel, lowest) + 0.5);
+        }
+        painter.drawLines(lines.data(), int(lines.size()));
+        return;
+    }
+    double previousY = -1;
+    for (std::int64_t i = first; i <= last; ++i) {
+        const double x0 = recordX(i * preview_.stepTicks);
+        const double x1 = recordX((i + 1) * preview_.stepTicks);
+        const double y = valueY(preview_.channel, preview_.values[std::size_t(i)]);
+        if (previousY >= 0 && previousY != y) lines.emplace_back(x0, previousY, x0, y);
+        lines.emplace_back(x0, y, x1, y);
+        previousY = y;
+    }
+    painter.drawLines(lines.data(), int(lines.size()));
 }
 
 }  // namespace velmora

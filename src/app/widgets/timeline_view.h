@@ -4,8 +4,11 @@
 #include <QRectF>
 #include <QTimer>
 #include <QWidget>
+#include <cstdint>
+#include <memory>
 #include <vector>
 
+#include "audio/sound_summary.h"
 #include "core/channel_settings.h"
 #include "recorder/record_grid.h"
 #include "timeline/time_index.h"
@@ -43,6 +46,19 @@ class TimelineView : public QWidget {
     void setLooping(bool looping);
     bool looping() const { return looping_; }
 
+    // The show's soundtrack (null: none), playing its millisecond t −
+    // `offsetMs` at the show's millisecond t. With a sound its waveform
+    // gets a lane under the channels', which make room for it in the same
+    // height.
+    void setSound(std::shared_ptr<const SoundSummary> sound, std::int64_t offsetMs);
+    const SoundSummary* sound() const { return sound_.get(); }
+    std::int64_t soundOffsetMs() const { return soundOffsetMs_; }
+    // A channel's values as the sound would set them, shown over its lane
+    // for the user to judge before writing them: value i from tick
+    // i × `stepTicks` on. Channel 0 or no values: no preview.
+    void setVoicePreview(int channel, std::vector<int> values, int stepTicks);
+    int voicePreviewChannel() const { return preview_.channel; }
+
     // The whole sequence in the width; it stays so as the table grows,
     // until the user zooms or scrolls.
     void fitAll();
@@ -65,6 +81,8 @@ class TimelineView : public QWidget {
     // Where things are, in the view's coordinates: the lanes and the
     // ruler, a record's keyframe on a lane, a record's right edge.
     QRect plotRect() const;
+    // The sound's lane, empty without a sound.
+    QRect soundLaneRect() const;
     QPoint keyframePoint(int record, int channel) const;
     int recordEndX(int record) const;
     // The y of `value` on the lane of `channel`, the value at a y.
@@ -84,6 +102,10 @@ class TimelineView : public QWidget {
     // A right click on a record (or the menu key: the current record), for
     // a menu of its transition at a point of the screen.
     void transitionMenuRequested(int record, const QPoint& globalPos);
+    // The waveform dragged sideways and let go where the sound should now
+    // start; the view goes on showing the offset it was given until it is
+    // given the new one.
+    void soundOffsetDragged(std::int64_t offsetMs);
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -96,7 +118,7 @@ class TimelineView : public QWidget {
     void changeEvent(QEvent* event) override;
 
   private:
-    enum class Drag { None, Click, Value, Delay };
+    enum class Drag { None, Click, Value, Delay, Sound };
     struct Hit {
         Drag drag = Drag::None;
         int record = 0;
@@ -114,6 +136,9 @@ class TimelineView : public QWidget {
     void scrollBarMoved(int value);
 
     int plotWidth() const;
+    int laneHeight() const;
+    // The ticks the view spans: the sequence's, or the sound's if it ends later.
+    std::int64_t extentTicks() const;
     double recordX(std::int64_t tick) const;  // view x of a tick
     // Whether records are drawn one by one or as their columns' extremes.
     bool recordsApart() const;
@@ -124,6 +149,8 @@ class TimelineView : public QWidget {
     void paintLanes(QPainter& painter, int fromX, int toX) const;
     void paintRecords(QPainter& painter, int fromX, int toX) const;
     void paintColumns(QPainter& painter, int fromX, int toX) const;
+    void paintSound(QPainter& painter, int fromX, int toX) const;
+    void paintVoicePreview(QPainter& painter, int fromX, int toX) const;
 
     RecordGrid& grid_;
     ChannelSettings channels_ = defaultChannelSettings();
@@ -155,6 +182,17 @@ class TimelineView : public QWidget {
     mutable Shapes shapes_;
     Hit drag_;
     std::int64_t dragStart_ = 0;
+    std::shared_ptr<const SoundSummary> sound_;
+    std::int64_t soundOffsetMs_ = 0;
+    // Where the waveform is drawn: the sound's offset, or where a drag has it.
+    std::int64_t shownOffsetMs_ = 0;
+    double soundDragX_ = 0.0;
+    struct VoicePreview {
+        int channel = 0;
+        std::vector<int> values;
+        int stepTicks = 1;
+    };
+    VoicePreview preview_;
 };
 
 }  // namespace velmora
