@@ -455,6 +455,18 @@ void MainWindow::wireControls() {
         runGuarded([=, this] { recorder_.dragRecordDelay(record, ticks); });
     });
     connect(&panel, &RecorderPanel::dragEnded, this, endGesture);
+    // The sound's lane shows the soundtrack where it plays; a drag of its
+    // waveform moves it as one step, and a channel generated from it is
+    // previewed over its lane until the dialog closes.
+    TimelineView& timeline = recorderPanel_->timeline();
+    connect(sounds_.get(), &SoundCommands::soundShown, &timeline, &TimelineView::setSound);
+    connect(sounds_.get(), &SoundCommands::voicePreview, &timeline,
+            [&timeline](int channel, const std::vector<int>& values, int stepTicks) {
+                timeline.setVoicePreview(channel, values, stepTicks);
+            });
+    connect(&timeline, &TimelineView::soundOffsetDragged, this, [this](std::int64_t offsetMs) {
+        runGuarded([=, this] { recorder_.setSoundOffset(offsetMs); });
+    });
 }
 
 // ---- what the recorder sees ----

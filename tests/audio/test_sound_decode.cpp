@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <functional>
@@ -34,7 +36,8 @@ constexpr int kEdgeMs = 40;
 std::vector<short> toneSamples(int rate, int channels, std::int64_t frames) {
     std::vector<short> samples(std::size_t(frames * channels), 0);
     const std::int64_t from = std::int64_t(kToneFromMs) * rate / 1000;
-    const std::int64_t to = std::int64_t(kToneToMs) * rate / 1000;
+    // A file shorter than the tone holds what of it fits.
+    const std::int64_t to = std::min(std::int64_t(kToneToMs) * rate / 1000, frames);
     for (std::int64_t n = from; n < to; ++n)
         samples[std::size_t(n * channels + channels - 1)] = short(std::lround(
             kTone * std::sin(2 * std::numbers::pi * 1000.0 * double(n - from) / double(rate))));
