@@ -6,6 +6,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <cmath>
 #include <functional>
@@ -17,7 +18,9 @@
 #include "app/language.h"
 #include "app/main_window.h"
 #include "app/panels/recorder_panel.h"
+#include "app/voice_channel_dialog.h"
 #include "app/widgets/record_view.h"
+#include "audio/pcm_wav.h"
 #include "recorder/recorder_steps.h"
 
 namespace velmora {
@@ -32,6 +35,32 @@ void grabScreen(const QWidget& window, const QRect& popups, const QString& path)
     const QRect area = window.frameGeometry().united(popups).adjusted(0, 0, 4, 4);
     QScreen* screen = window.screen();
     screen->grabWindow(0, area.x(), area.y(), area.width(), area.height()).save(path);
+}
+
+// Twelve seconds of something like speech: syllables of a buzzing voice,
+// each swelling and fading, with pauses between the words.
+std::vector<std::int16_t> speechLikeSound(int rate) {
+    std::vector<std::int16_t> samples(std::size_t(12 * rate), 0);
+    const int syllablesMs[][2] = {{300, 520},   {600, 760},   {820, 1100},    {1600, 1800},
+                                  {1850, 2150}, {2250, 2400}, {3200, 3500},   {3560, 3700},
+                                  {4400, 4650}, {4700, 5000}, {5100, 5250},   {6000, 6300},
+                                  {6400, 6550}, {7300, 7700}, {7800, 7950},   {8800, 9100},
+                                  {9150, 9400}, {9450, 9800}, {10600, 10900}, {11000, 11300}};
+    int loudness = 0;
+    for (const auto& syllable : syllablesMs) {
+        const int from = syllable[0] * rate / 1000;
+        const int to = syllable[1] * rate / 1000;
+        const double peak = 0.45 + 0.5 * ((loudness++ * 7) % 10) / 10.0;
+        for (int i = from; i < to; ++i) {
+            const double t = double(i) / rate;
+            const double swell = std::sin(M_PI * (i - from) / double(to - from));
+            const double voice = 0.6 * std::sin(2 * M_PI * 140 * t) +
+                                 0.3 * std::sin(2 * M_PI * 280 * t) +
+                                 0.1 * std::sin(2 * M_PI * 910 * t);
+            samples[std::size_t(i)] = std::int16_t(std::lround(30000 * peak * swell * voice));
+        }
+    }
+    return samples;
 }
 
 }  // namespace
@@ -140,6 +169,43 @@ void takeScreenshots(MainWindow& form, const QString& directory) {
         steps->push_back([channels, file] {
             (*channels)->grab().save(file("channel-settings.png"));
             channels->reset();
+        });
+        // A voice on the timeline's sound lane, a second into the show, and
+        // a jaw channel made from it previewed over channel 1.
+        auto soundDir = std::make_shared<QTemporaryDir>();
+        steps->push_back([&form, soundDir] {
+            const QString path = soundDir->filePath(QStringLiteral("głos.wav"));
+            constexpr int kRate = 16000;
+            writePcmWav(path, kRate, 1, speechLikeSound(kRate));
+            if (!form.sounds().loadSound(path)) return;
+            form.recorder().attachSound({path, 1000});
+        });
+        steps->push_back(
+            [&form] { form.menuBar()->setActiveAction(form.menus().soundMenu->menuAction()); });
+        steps->push_back([&form, file] {
+            grabScreen(form, form.menus().soundMenu->frameGeometry(), file("menu-sound.png"));
+            form.menus().soundMenu->close();
+        });
+        auto voice = std::make_shared<std::unique_ptr<VoiceChannelDialog>>();
+        steps->push_back([&form, voice] {
+            const std::optional<Soundtrack>& sound = form.recorder().soundtrack();
+            if (!sound) return;
+            *voice = std::make_unique<VoiceChannelDialog>(form.recorder().channelSettings(), 1,
+                                                          form.sounds().summary(), sound->offsetMs,
+                                                          &form);
+            QObject::connect(voice->get(), &VoiceChannelDialog::previewChanged, &form.sounds(),
+                             &SoundCommands::voicePreview);
+            (*voice)->previewNow();
+            (*voice)->move(form.frameGeometry().topRight() + QPoint(8, 0));
+            (*voice)->show();
+        });
+        steps->push_back([&form, voice, file] {
+            if (!*voice) return;
+            (*voice)->grab().save(file("voice-channel.png"));
+            form.grab().save(file("window-sound.png"));
+            voice->reset();
+            emit form.sounds().voicePreview(0, {}, 1);
+            form.recorder().removeSound();
         });
         steps->push_back([&form] { form.aboutBox().show(); });
         steps->push_back([&form, file] {
