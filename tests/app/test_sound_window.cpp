@@ -10,9 +10,11 @@
 #include <QTest>
 
 #include "app/voice_channel_dialog.h"
+#include "app/widgets/timeline_view.h"
 #include "app_fixture.h"
 #include "audio/pcm_wav.h"
 #include "support/file_bytes.h"
+#include "support/sound_server.h"
 #include "support/wav_file.h"
 
 using namespace velmora;
@@ -39,6 +41,65 @@ class SoundWindowTest : public QObject {
     Q_OBJECT
 
   private slots:
+    // No sound server at all: the window's player finds no device, as on a
+    // machine without sound.
+    void initTestCase() { SoundServer::pointNowhere(); }
+
+    // The show plays silent; that is said once, without a box that waits,
+    // however often it plays.
+    void withoutADeviceTheShowPlaysSilent() {
+        QTemporaryDir dir;
+        WindowFixture f;
+        MainWindow& w = *f.window;
+        fillRecords(w, 3, 2);
+        attach(f, voiceIn(dir.path()));
+        for (int run = 0; run < 2; ++run) {
+            f.pacer.at(f.pacer.tickCount() + 300, [&w] { w.stop(); });
+            w.play();
+        }
+        QCOMPARE(f.dialogs.messages.size(), 1u);
+        QCOMPARE(f.dialogs.messages[0].text,
+                 QStringLiteral("Nie znaleziono urządzenia dźwiękowego: pokaz gra bez dźwięku."));
+        QVERIFY(!f.dialogs.messages[0].waited);
+    }
+
+    // The waveform dragged on the timeline moves the sound: one step.
+    void draggingTheWaveformIsOneStep() {
+        QTemporaryDir dir;
+        WindowFixture f;
+        MainWindow& w = *f.window;
+        fillRecords(w, 4, 25);
+        const QString voice = voiceIn(dir.path());
+        attach(f, voice);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        TimelineView& view = w.recorderPanel().timeline();
+        QCOMPARE(view.sound(), w.sounds().summary().get());
+        const QRect lane = view.soundLaneRect();
+        QVERIFY(!lane.isEmpty());
+        const QPoint from = lane.center();
+        QTest::mousePress(&view, Qt::LeftButton, {}, from);
+        QTest::mouseMove(&view, from + QPoint(30, 0));
+        QTest::mouseRelease(&view, Qt::LeftButton, {}, from + QPoint(30, 0));
+        const std::int64_t moved = w.recorder().soundtrack()->offsetMs;
+        QCOMPARE(moved, std::int64_t(std::lround(30 * view.scale().ticksPerPixel() * kTickMs)));
+        QCOMPARE(view.soundOffsetMs(), moved);
+        QCOMPARE(w.menus().undoAction->text(), QStringLiteral("Cofnij: Przesunięcie dźwięku"));
+        w.undo();
+        QCOMPARE(w.recorder().soundtrack(), std::optional(Soundtrack{voice, 0}));
+        QCOMPARE(view.soundOffsetMs(), 0);
+    }
+
+    void recordingAlongFollowsItsItem() {
+        WindowFixture f;
+        MainWindow& w = *f.window;
+        QVERIFY(!w.recorder().recordAlong());
+        w.menus().recordAlongAction->trigger();
+        QVERIFY(w.recorder().recordAlong());
+        w.menus().recordAlongAction->trigger();
+        QVERIFY(!w.recorder().recordAlong());
+    }
+
     // Each is one step; undo and redo bring the sound back without reading
     // its file again.
     void attachAndRemoveAreUndoSteps() {
