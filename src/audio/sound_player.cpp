@@ -267,6 +267,13 @@ class SoundPlayer::Engine : public QObject {
   private:
     // The sound's file and its sink, playing silence.
     void open(const QString& path, std::int64_t offsetMs) {
+        // The same sound moved in time keeps its stream: a new one would
+        // open with the gap above.
+        if (path == path_ && !path.isEmpty() && !sinkFailed()) {
+            offsetMs_ = offsetMs;
+            endMs_ = offsetMs + source_->frames() * 1000 / std::max(1, source_->fileRate());
+            return;
+        }
         close();
         path_ = path;
         offsetMs_ = offsetMs;

@@ -70,10 +70,21 @@ class TestSoundPlayer : public QObject {
     // so heard time runs through the gap and the file to its end, then
     // there is none. Without the silence the device would run dry 300 ms
     // short of the end and heard time would stand still there.
+    // The sound set where it plays, or set and then moved there (its stream
+    // kept): silence until it begins, nothing heard after its end.
+    void silenceBeforeTheSoundThenItsEnd_data() {
+        QTest::addColumn<qint64>("firstOffsetMs");
+        QTest::addColumn<qint64>("offsetMs");
+        QTest::newRow("set there") << qint64(300) << qint64(300);
+        QTest::newRow("moved there") << qint64(0) << qint64(800);
+    }
     void silenceBeforeTheSoundThenItsEnd() {
+        QFETCH(qint64, firstOffsetMs);
+        QFETCH(qint64, offsetMs);
         const QString path = wave(QStringLiteral("short.wav"), 48000, 2, 400);
         SoundPlayer player;
-        player.setSound(path, 300);
+        player.setSound(path, firstOffsetMs);
+        player.setSound(path, offsetMs);
         QVERIFY(player.start(0));
         std::int64_t last = -1;
         QTRY_VERIFY_WITH_TIMEOUT(
@@ -83,7 +94,7 @@ class TestSoundPlayer : public QObject {
                 return !heard && last >= 0;
             }(),
             8000);
-        QVERIFY2(last > 300 && last < 700, qPrintable(QString::number(last)));
+        QVERIFY2(last > offsetMs && last < offsetMs + 400, qPrintable(QString::number(last)));
     }
 
     // Nothing to hear: no path, a start past the sound's end, a file that
