@@ -5,11 +5,11 @@
 #include <limits>
 #include <optional>
 
+#include "core/channels.h"
+
 namespace velmora {
 
 namespace {
-
-constexpr int kTickMs = 20;
 
 // The mean power of the sound's milliseconds [from, to), each power window
 // weighed by how much of it lies inside; none when no part of the sound does.
