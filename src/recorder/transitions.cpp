@@ -20,14 +20,22 @@ int transitionValue(int from, int to, Transition transition, int tick, int ticks
     return int(scaled < 0 ? -magnitude : magnitude);
 }
 
-namespace {
-
 // A record whose values playback reads as numbers (a blank cell stops it).
 bool playable(const RecordCells& cells) {
     for (std::size_t ch = 0; ch < std::size_t(kChannelCount); ++ch)
         if (cells[ch] == kBlankCell) return false;
     return true;
 }
+
+const RecordCells* transitionTarget(std::span<const RecordCells> records, int index, bool loop) {
+    const int next = nextRecordIndex(index, int(records.size()), loop);
+    if (next < 0 || transitionOf(records[std::size_t(index)]) == Transition::Jump ||
+        !playable(records[std::size_t(next)]))
+        return nullptr;
+    return &records[std::size_t(next)];
+}
+
+namespace {
 
 ChannelValues valuesOf(const RecordCells& cells) {
     ChannelValues values{};
@@ -80,11 +88,7 @@ Motion walkPieces(std::span<const RecordCells> records, bool loop, const Channel
             sinceLast = 1;
             continue;
         }
-        const int next = nextRecordIndex(i, count, loop);
-        const RecordCells* to = nullptr;
-        if (next >= 0 && transitionOf(cells) != Transition::Jump &&
-            playable(records[std::size_t(next)]))
-            to = &records[std::size_t(next)];
+        const RecordCells* to = transitionTarget(records, i, loop);
         RecordCells piece{};
         for (int k = 0; k < ticks; k += step) {
             const int length = std::min(step, ticks - k);

@@ -25,6 +25,14 @@ inline int nextRecordIndex(int index, int count, bool loop) {
     return loop && count > 0 ? 0 : -1;
 }
 
+// Whether every channel of the record has a value (none is blank).
+bool playable(const RecordCells& cells);
+
+// What record `index` (0-based) of `records` moves towards during its
+// delay, as playback chooses: the next record, unless the record jumps or
+// the next one cannot be played; null then.
+const RecordCells* transitionTarget(std::span<const RecordCells> records, int index, bool loop);
+
 // Whether playing `records` sends anything but one frame per record: a
 // transition other than a jump, or a channel with a speed limit.
 bool hasSmoothMotion(std::span<const RecordCells> records, const ChannelSettings& settings);

@@ -9,11 +9,6 @@ namespace velmora {
 
 namespace {
 
-bool playable(const RecordCells& cells) {
-    return std::none_of(cells.begin(), cells.begin() + kChannelCount,
-                        [](std::int32_t cell) { return cell == kBlankCell; });
-}
-
 RecordCells withValues(RecordCells cells, const ChannelValues& values) {
     std::copy(values.begin(), values.end(), cells.begin());
     return cells;
@@ -41,13 +36,8 @@ std::vector<RecordCells> splitRecords(std::span<const RecordCells> records, int 
             pieces.push_back(cells);
             continue;
         }
-        // Playback's own choice of where a record goes: nowhere after a jump,
-        // or when the next record cannot be played.
-        const int next = nextRecordIndex(i, count, loop);
-        const RecordCells* to = nullptr;
-        if (next >= 0 && transitionOf(cells) != Transition::Jump &&
-            playable(records[std::size_t(next)]))
-            to = &records[std::size_t(next)];
+        // Playback's own choice of where a record goes.
+        const RecordCells* to = transitionTarget(records, i, loop);
         for (int k = 0; k < ticks; k += step) {
             const bool last = k + step >= ticks;
             RecordCells piece = withValues(cells, transitionFrame(cells, to, k));

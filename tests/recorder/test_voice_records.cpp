@@ -34,12 +34,6 @@ RecordCells blankRecord(int delay) {
     return cells;
 }
 
-bool playable(const RecordCells& cells) {
-    for (int ch = 0; ch < kChannelCount; ++ch)
-        if (cells[std::size_t(ch)] == kBlankCell) return false;
-    return true;
-}
-
 // What playback sends, tick by tick, for one pass; a record it cannot play
 // sends nothing.
 std::vector<ChannelValues> playedFrames(const Records& records, bool loop) {
