@@ -39,7 +39,7 @@ done
 
 scripts/deps.sh
 targets=${chosen[*]:-benchmarks}
-BUILD_DIR=$dir BUILD_TARGETS=$targets scripts/build.sh
+BUILD_DIR=$dir BUILD_TARGETS=$targets scripts/build.sh -DVELMORA_BENCH=ON
 
 runs=()
 if [ ${#chosen[@]} -eq 0 ]; then
