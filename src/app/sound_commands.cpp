@@ -77,12 +77,13 @@ SoundDecode SoundCommands::decodeWithProgress(const QString& path) {
     QThread* worker = QThread::create(
         [&] { result = decodeSound(path, [&](double done) { permille = int(done * 1000); }); });
     worker->start();
-    // The window keeps drawing meanwhile; the box shows itself past a second.
+    // The window keeps drawing meanwhile, but takes no input: no command may
+    // start inside the reading. The box shows itself past a second.
     const std::unique_ptr<ProgressBox> box =
         dialogs_.progress(&window_, tr("Odczyt pliku dźwiękowego..."));
     while (!worker->wait(QDeadlineTimer(20))) {
         box->setProgress(permille, 1000);
-        QCoreApplication::processEvents();
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     }
     delete worker;
     return result;
