@@ -394,9 +394,8 @@ void FileCommands::uploadToBoard() {
     // delay: the motion in between goes only as records of its own, which
     // the user may rather not spend the memory on.
     const RecordTable& table = recorder_.table();
-    std::vector<RecordCells> records;
-    records.reserve(std::size_t(std::max(0, table.recordCount())));
-    for (int row = 1; row <= table.recordCount(); ++row) records.push_back(table.record(row));
+    // A copy: the questions below wait in event loops of their own.
+    const std::vector<RecordCells> records(table.records().begin(), table.records().end());
     std::optional<RecordTable> smooth;
     int stepTicks = 1;
     if (hasSmoothMotion(records, channels)) {

@@ -64,8 +64,7 @@ MainWindow::MainWindow(WindowServices services)
     connection_ = std::make_unique<ConnectionCommands>(
         *this, link_, road_, services_, dialogs_, *connectionPanel_, *boardPanel_,
         [this](const std::function<void()>& command) { runGuarded(command); });
-    sounds_ = std::make_unique<SoundCommands>(*this, recorder_, dialogs_,
-                                              [this] { return recorderPanel_->loopTicked(); });
+    sounds_ = std::make_unique<SoundCommands>(*this, recorder_, dialogs_);
     files_ = std::make_unique<FileCommands>(
         *this, recorder_, link_, dialogs_, *recorderPanel_, *connection_,
         [this](const QString& path) { return sounds_->loadSound(path) != nullptr; },

@@ -10,7 +10,6 @@
 #include "app/dialogs.h"
 #include "app/voice_channel_dialog.h"
 #include "recorder/recorder.h"
-#include "recorder/voice_records.h"
 
 namespace velmora {
 
@@ -21,9 +20,8 @@ constexpr std::size_t kKeptSounds = 3;
 
 }  // namespace
 
-SoundCommands::SoundCommands(QWidget& window, Recorder& recorder, DialogService& dialogs,
-                             std::function<bool()> loopTicked)
-    : window_(window), recorder_(recorder), dialogs_(dialogs), loopTicked_(std::move(loopTicked)) {
+SoundCommands::SoundCommands(QWidget& window, Recorder& recorder, DialogService& dialogs)
+    : window_(window), recorder_(recorder), dialogs_(dialogs) {
     connect(&recorder_, &Recorder::soundtrackChanged, this, &SoundCommands::followSoundtrack);
     // Said once: a show that plays silent every time needs no more telling,
     // and no box may stop a playback that has begun.
@@ -141,15 +139,7 @@ void SoundCommands::generateVoiceChannel() {
     emit voicePreview(0, {}, 1);
     if (dialog.result() != QDialog::Accepted) return;
     voiceChannel_ = dialog.channel();
-    const RecordTable& table = recorder_.table();
-    std::vector<RecordCells> records;
-    records.reserve(std::size_t(table.recordCount()));
-    for (int row = 1; row <= table.recordCount(); ++row) records.push_back(table.record(row));
-    ChannelValues home{};
-    const ChannelSettings& channels = recorder_.channelSettings();
-    for (std::size_t ch = 0; ch < home.size(); ++ch) home[ch] = channels[ch].home;
-    recorder_.writeVoiceChannel(withVoiceChannel(records, dialog.channel(), dialog.values(),
-                                                 dialog.settings().stepTicks, loopTicked_(), home));
+    recorder_.writeVoiceChannel(dialog.channel(), dialog.values(), dialog.settings().stepTicks);
 }
 
 }  // namespace velmora

@@ -3,7 +3,6 @@
 #include <QObject>
 #include <QString>
 #include <cstdint>
-#include <functional>
 #include <list>
 #include <memory>
 #include <utility>
@@ -26,8 +25,7 @@ class Recorder;
 class SoundCommands : public QObject {
     Q_OBJECT
   public:
-    SoundCommands(QWidget& window, Recorder& recorder, DialogService& dialogs,
-                  std::function<bool()> loopTicked);
+    SoundCommands(QWidget& window, Recorder& recorder, DialogService& dialogs);
     SoundCommands(const SoundCommands&) = delete;
     SoundCommands& operator=(const SoundCommands&) = delete;
 
@@ -63,7 +61,6 @@ class SoundCommands : public QObject {
     QWidget& window_;
     Recorder& recorder_;
     DialogService& dialogs_;
-    std::function<bool()> loopTicked_;
     SoundPlayer player_;
     // The sounds read last, newest first, so that undo and redo do not read
     // a file again.

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <limits>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -68,6 +69,10 @@ class RecordTable {
     std::int32_t lenientRead(int row, int col) const;  // 0 for blank
     void write(int row, int col, std::int32_t value);
     RecordCells record(int row) const;
+    // Records 1..N as they are, valid until the table next changes.
+    std::span<const RecordCells> records() const {
+        return {rows_.data(), std::size_t(recordCount())};
+    }
     void writeRecord(int row, const RecordCells& cells);
     // A record's transition (row 1..N; the blank row's is a jump).
     Transition transition(int row) const;

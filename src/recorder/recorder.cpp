@@ -1,6 +1,7 @@
 #include "recorder/recorder.h"
 
 #include "recorder/transitions.h"
+#include "recorder/voice_records.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -175,31 +176,26 @@ void Recorder::setAllTransitions(Transition transition) {
     if (!changes) return;
     // A new table with the step keeping the old one whole: cheaper for a
     // million records than a change per row.
-    std::vector<RecordCells> records;
-    records.reserve(std::size_t(count));
-    for (int r = 1; r <= count; ++r) {
-        records.push_back(table().record(r));
-        records.back()[kTransitionCell] = std::int32_t(transition);
-    }
+    const std::span<const RecordCells> now = table().records();
+    std::vector<RecordCells> records(now.begin(), now.end());
+    for (RecordCells& cells : records) cells[kTransitionCell] = std::int32_t(transition);
     StepScope step(steps_, {StepKind::AllTransitions});
-    steps_.settleChanges();
-    const int row = grid_.row();
-    steps_.addChange(recordsReplaced(table().swapRecords(std::move(records))));
-    grid_.placeRow(row);
-    emit stateChanged();
+    swapInRecords(std::move(records), grid_.row());
 }
 
 void Recorder::bakeTransitions() {
     if (editingLocked() || recordCount() == 0) return;
-    std::vector<RecordCells> records;
-    records.reserve(std::size_t(recordCount()));
-    for (int r = 1; r <= recordCount(); ++r) records.push_back(table().record(r));
-    if (!hasSmoothMotion(records, channels_)) return;
-    std::vector<RecordCells> baked = inBetweenRecords(records, host_.loopBoxTicked(), channels_, 1);
+    if (!hasSmoothMotion(table().records(), channels_)) return;
+    std::vector<RecordCells> baked =
+        inBetweenRecords(table().records(), host_.loopBoxTicked(), channels_, 1);
     StepScope step(steps_, {StepKind::BakeTransitions});
+    swapInRecords(std::move(baked), 1);
+}
+
+void Recorder::swapInRecords(std::vector<RecordCells> records, int row) {
     steps_.settleChanges();
-    steps_.addChange(recordsReplaced(table().swapRecords(std::move(baked))));
-    grid_.placeRow(1);
+    steps_.addChange(recordsReplaced(table().swapRecords(std::move(records))));
+    grid_.placeRow(std::min(row, std::max(1, recordCount())));
     emit stateChanged();
 }
 
@@ -283,14 +279,14 @@ void Recorder::applySound(const std::optional<Soundtrack>& sound) {
     emit soundtrackChanged();
 }
 
-void Recorder::writeVoiceChannel(std::vector<RecordCells> records) {
+void Recorder::writeVoiceChannel(int channel, const std::vector<int>& stepValues, int stepTicks) {
     if (editingLocked()) return;
+    ChannelValues home{};
+    for (std::size_t ch = 0; ch < home.size(); ++ch) home[ch] = channels_[ch].home;
+    std::vector<RecordCells> records = withVoiceChannel(table().records(), channel, stepValues,
+                                                        stepTicks, host_.loopBoxTicked(), home);
     StepScope step(steps_, {StepKind::VoiceChannel});
-    const int row = grid_.row();
-    steps_.settleChanges();
-    steps_.addChange(recordsReplaced(table().swapRecords(std::move(records))));
-    grid_.placeRow(std::min(row, std::max(1, recordCount())));
-    emit stateChanged();
+    swapInRecords(std::move(records), grid_.row());
 }
 
 ControlStates Recorder::controls() const {

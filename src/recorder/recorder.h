@@ -172,10 +172,12 @@ class Recorder : public QObject {
     void removeSound();
     // The soundtrack's place in time (a drag of its waveform).
     void setSoundOffset(std::int64_t offsetMs);
-    // A channel written from the soundtrack (`records`: the table with the
-    // channel written, longer records split) in place of the table's
-    // records, the row kept where it can be; one undo step.
-    void writeVoiceChannel(std::vector<RecordCells> records);
+    // `channel` (1..8) following `stepValues`, one per step of `stepTicks`
+    // from the show's start (a channel made from the soundtrack): longer
+    // records split into steps first, the show grown to the values' length
+    // (other channels at home on an empty table), the row kept where it can
+    // be; one undo step (withVoiceChannel()).
+    void writeVoiceChannel(int channel, const std::vector<int>& stepValues, int stepTicks);
 
     // Undo and redo. Every change of the table that a command makes is one
     // step; neither does anything while a loop runs (controls() says so),
@@ -221,6 +223,9 @@ class Recorder : public QObject {
 
     void clearTable();
     void applySettings(const std::optional<ChannelSettings>& settings);
+    // `records` in place of the table's, kept whole for undo, `row` current
+    // (or the last record).
+    void swapInRecords(std::vector<RecordCells> records, int row);
     void changeSound(const std::optional<Soundtrack>& sound, StepKind step);
     void applySound(const std::optional<Soundtrack>& sound);
 

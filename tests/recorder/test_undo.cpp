@@ -210,9 +210,7 @@ std::map<QString, Command> commands() {
               f.recorder.attachSound({QStringLiteral("/a/b.wav"), 0});
           },
           [](RecorderFixture& f) {
-              std::vector<RecordCells> records;
-              for (int r = 1; r <= 7; ++r) records.push_back({r, 2, 3, 4, 5, 6, 7, 8, 2});
-              f.recorder.writeVoiceChannel(records);
+              f.recorder.writeVoiceChannel(2, {150, 170, 190, 160, 150, 150, 150, 150, 150}, 2);
           }}},
         {"a show opened with its sound",
          {{StepKind::Open},
